@@ -1,0 +1,33 @@
+// Puts itself between a filter and its child when the child's audio is of a
+// sample type the filter does not read, and delivers the audio converted.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "filter/host_interface.h"
+
+// One source sample as a float, by source type: 8-bit unsigned centred on 128,
+// signed integers scaled to [-1, 1), floats unchanged, anything else silence.
+float sample_to_float(int src_type, const uint8_t* sample);
+// A float sample as 16-bit, saturating; not-a-number reads as the bottom.
+int16_t float_to_int16(float f);
+
+class SampleTypeConverter : public GenericVideoFilter {
+ public:
+  // The clip itself when it has no audio or its type is one of `accepted`,
+  // otherwise a converter to `target` around it.
+  static PClip Create(PClip clip, int accepted, int target);
+
+  void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) override;
+
+ private:
+  SampleTypeConverter(PClip clip, int target);
+
+  uint8_t src_type;
+  uint8_t dst_type;
+  int32_t src_sample_bytes;
+  std::vector<uint8_t> raw_buffer;
+  std::vector<float> float_buffer;
+  int64_t capacity = 0;  // sample frames both buffers hold
+};

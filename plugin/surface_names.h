@@ -1,0 +1,8 @@
+// The names by which scripts refer to the control surfaces.
+#pragma once
+
+#include "telemetry/surface_config.h"
+
+// The SurfaceId whose script name is exactly `name` (case-sensitive, whole),
+// or kSurfaceCount when none is.
+int32_t lookup_surface(const char* name);

@@ -1,0 +1,24 @@
+#include "doppler/speed_readout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+int32_t doppler_speed(int32_t ref_bin, int32_t peak) {
+  if (peak == 0) return 0;
+  const double speed = (1.0 - static_cast<double>(ref_bin) / static_cast<double>(peak)) * kSpeedOfSound;
+  // Peaks in the search range keep this well inside int32; the clamp only
+  // makes the cast defined for any pair of inputs.
+  constexpr double kMin = static_cast<double>(std::numeric_limits<int32_t>::min());
+  constexpr double kMax = static_cast<double>(std::numeric_limits<int32_t>::max());
+  if (std::isnan(speed)) return 0;
+  return static_cast<int32_t>(std::clamp(speed, kMin, kMax));
+}
+
+int32_t doppler_text_x(bool parity, int32_t width) {
+  if (parity) return 32;
+  // Widened so an absurd width saturates; identical for every real frame width.
+  const int64_t x = static_cast<int64_t>(width) * 8 - 2048;
+  return static_cast<int32_t>(std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}

@@ -1,3 +1,37 @@
+// The calibration readout: one line per decoded channel with its current
+// offset and the extremes seen so far, the numbers a user takes the gauge
+// parameters from.
 #include "filter/telemetry_overlay.h"
-// placeholder
-PVideoFrame TelemetryOverlay::calibration_frame(int32_t n, IScriptEnvironment* env) { return child->GetFrame(n, env); }
+#include "telemetry/saturate.h"
+
+namespace {
+
+constexpr uint32_t kYellow = 0xFFFF00;
+constexpr uint32_t kBlack = 0x000000;
+
+}  // namespace
+
+PVideoFrame TelemetryOverlay::calibration_frame(int32_t n, IScriptEnvironment* env) {
+  PVideoFrame frame = child->GetFrame(n, env);
+  env->MakeWritable(&frame);
+  if (n < window_lead) return frame;
+
+  fetch_window(n, env);
+
+  DrawingContext* dc = overlay->GetDC();
+  SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+  const RECT all{0, 0, 0x7FFF, 0x7FFF};
+  FillRect(dc, &all, GetStockObject(BLACK_BRUSH));
+
+  // The count is read before every line; the slot bound only guards the table.
+  for (int32_t k = 1; k <= channels.channel_count && k <= kChannelSlots; ++k) {
+    char line[64];  // the longest line is 41 characters
+    const int len = wsprintfA(line, "Ch%d: %8d %8d %8d", k, channels.value[k], channels.min[k], channels.max[k]);
+    const int32_t x = child->GetParity(n) ? 32 : telemetry::saturate32(static_cast<int64_t>(vi.width) * 8 - 2048);
+    const int32_t y = 128 * k;
+    TextOutA(dc, x, y, line, len);
+  }
+  GdiFlush();
+  overlay->Apply(vi, frame, frame->GetPitch(), kYellow, kBlack);
+  return frame;
+}

@@ -9,6 +9,7 @@
 
 #include "filter/host_interface.h"
 #include "text/drawing_context.h"
+#include "text/surface_layout.h"
 
 class TextOverlay {
  public:
@@ -29,7 +30,25 @@ class TextOverlay {
   // of an RGB32 frame that the caller has made writable. Colours are 0xRRGGBB.
   void Apply(const VideoInfo& vi, PVideoFrame& frame, int pitch, uint32_t text_colour, uint32_t halo_colour);
 
+  // Uses the plain kernels (the whole map pixel by pixel, the whole frame
+  // blended) instead of the ones that visit only what was drawn. They give the
+  // same frames; this is for comparing them.
+  void set_reference_kernels(bool on) { reference_kernels_ = on; }
+
+  int32_t frame_width = 0;
+  int32_t frame_height = 0;
+  std::unique_ptr<DrawingContext> dc;
+  // The surface's pixels, top-down lines dc->pitch() apart. Whoever sets bits
+  // here directly must tell dc->mark_drawn().
+  uint8_t* bits = nullptr;
+  // frame_width x frame_height entries (t, h), the top picture line first.
+  std::unique_ptr<uint8_t[]> coverage;
+  bool stale = true;
+
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  void build_coverage();
+
+  // Frame pixels outside this rectangle have the entry (0, 0).
+  PixelRect coverage_extent_;
+  bool reference_kernels_ = false;
 };

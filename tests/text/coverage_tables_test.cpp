@@ -1,0 +1,30 @@
+#include "text/coverage_tables.h"
+
+#include <gtest/gtest.h>
+
+TEST(CoverageTables, MatchTheirDefinitionsForEveryByte) {
+  for (int v = 0; v < 256; ++v) {
+    int count = 0, highest = -1, lowest = -1;
+    for (int b = 0; b < 8; ++b) {
+      if ((v >> b) & 1) {
+        ++count;
+        highest = b;
+        if (lowest < 0) lowest = b;
+      }
+    }
+    EXPECT_EQ(bit_count[v], count) << v;
+    EXPECT_EQ(fill_down[v], v == 0 ? 0 : (2 << highest) - 1) << v;
+    EXPECT_EQ(fill_up[v], v == 0 ? 0 : (0xFF << lowest) & 0xFF) << v;
+  }
+}
+
+TEST(CoverageTables, GivenExamples) {
+  EXPECT_EQ(fill_down[0x01], 0x01);
+  EXPECT_EQ(fill_down[0x05], 0x07);
+  EXPECT_EQ(fill_down[0x10], 0x1F);
+  EXPECT_EQ(fill_down[0x80], 0xFF);
+  EXPECT_EQ(fill_up[0x01], 0xFF);
+  EXPECT_EQ(fill_up[0x08], 0xF8);
+  EXPECT_EQ(fill_up[0xA0], 0xE0);
+  EXPECT_EQ(fill_up[0x80], 0x80);
+}

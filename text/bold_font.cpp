@@ -121,7 +121,8 @@ const GlyphBitmap& BoldFont::glyph(uint8_t ch) {
   g.width = static_cast<int32_t>(bm.width);
   g.rows = static_cast<int32_t>(bm.rows);
   g.pitch = static_cast<int32_t>((bm.width + 7) / 8);
-  g.bits.resize(static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows));
+  // Eight spare bytes, so that the blit may read a whole word at any byte.
+  g.bits.resize(static_cast<size_t>(g.pitch) * static_cast<size_t>(g.rows) + 8);
   const int src_pitch = bm.pitch;
   for (int32_t r = 0; r < g.rows; ++r) {
     // A negative pitch means bottom-up lines; keep ours top-down.

@@ -20,7 +20,7 @@ struct GlyphBitmap {
   int32_t width = 0;    // pixels
   int32_t rows = 0;
   int32_t pitch = 0;    // bytes per bitmap line
-  std::vector<uint8_t> bits;
+  std::vector<uint8_t> bits;  // rows top-down, then 8 bytes of 0
 };
 
 // Used for a font height of 0: 16-pixel text on the frame, as the readouts use.

@@ -133,9 +133,10 @@ void load_block(const SurfaceView& s, int32_t block, int32_t x0, BlockLanes& out
     right[i] = load16(p + 2);
     any |= left[i] | centre[i] | right[i];
   }
-  out = BlockLanes{};
+  // An empty block row keeps stale lanes; store_entries reads zeros instead.
   out.any = !is_zero(any);
   if (!out.any) return;
+  out.t = V8{};
   V8 f[8], c[8], l[8];
   for (int i = 0; i < 8; ++i) {
     c[i] = nonzero(centre[i]);
@@ -155,13 +156,18 @@ void load_block(const SurfaceView& s, int32_t block, int32_t x0, BlockLanes& out
   for (int i = 1; i < 7; ++i) out.c_upto[i] = out.c_upto[i - 1] | c[i];
 }
 
-void store_entries(const BlockLanes& above, const BlockLanes& own, const BlockLanes& below, uint8_t* out,
-                   int32_t count) {
+const BlockLanes kEmptyBlock{};
+
+void store_entries(const BlockLanes& above_lanes, const BlockLanes& own_lanes, const BlockLanes& below_lanes,
+                   uint8_t* out, int32_t count) {
   alignas(16) uint8_t pairs[32];
-  if (!above.any && !own.any && !below.any) {
+  if (!above_lanes.any && !own_lanes.any && !below_lanes.any) {
     std::memset(out, 0, 2 * static_cast<size_t>(count));
     return;
   }
+  const BlockLanes& above = above_lanes.any ? above_lanes : kEmptyBlock;
+  const BlockLanes& own = own_lanes.any ? own_lanes : kEmptyBlock;
+  const BlockLanes& below = below_lanes.any ? below_lanes : kEmptyBlock;
   // Lines b = -1-j..-1 are lines 7-j..7 of the row above, b = 0..7 the own
   // row, b = 8.. the row below from its line 0.
   const V8 base = own.f_from[0] | below.r6;

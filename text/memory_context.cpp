@@ -89,6 +89,28 @@ int64_t DrawingContext::text_width(const char* text, int32_t count) {
 void DrawingContext::or_glyph(const GlyphBitmap& glyph, int64_t x, int64_t y) {
   const PixelRect box = clip(x, y, x + glyph.width, y + glyph.rows);
   if (box.empty()) return;
+  drawn_ = drawn_.united(box);
+  if (box.left == x && box.top == y && box.right == x + glyph.width && box.bottom == y + glyph.rows) {
+    // Wholly inside (the usual case): each glyph line goes in by 7-byte words,
+    // shifted into place; a word reaches at most 7 bytes past the glyph, which
+    // the line's padding holds.
+    static_assert(kSurfaceLinePadding >= 8);
+    const int shift = static_cast<int>(x % 8);
+    for (int32_t r = 0; r < glyph.rows; ++r) {
+      const uint8_t* src = glyph.bits.data() + static_cast<size_t>(r) * static_cast<size_t>(glyph.pitch);
+      uint8_t* dst = bits_.get() + static_cast<ptrdiff_t>(y + r) * pitch_ + x / 8;
+      for (int32_t i = 0; i < glyph.pitch; i += 7) {
+        const int n = std::min(7, glyph.pitch - i);
+        uint64_t v, d;
+        std::memcpy(&v, src + i, 8);
+        v = (__builtin_bswap64(v) & (~uint64_t{0} << (64 - 8 * n))) >> shift;  // leftmost pixel in bit 63
+        std::memcpy(&d, dst + i, 8);
+        d |= __builtin_bswap64(v);
+        std::memcpy(dst + i, &d, 8);
+      }
+    }
+    return;
+  }
   for (int32_t line_y = box.top; line_y < box.bottom; ++line_y) {
     const uint8_t* src = glyph.bits.data() + static_cast<size_t>(line_y - y) * static_cast<size_t>(glyph.pitch);
     uint8_t* line = bits_.get() + static_cast<ptrdiff_t>(line_y) * pitch_;
@@ -106,7 +128,6 @@ void DrawingContext::or_glyph(const GlyphBitmap& glyph, int64_t x, int64_t y) {
       if (shift != 0 && ((v << (8 - shift)) & 0xFFu) != 0) line[q + 1] |= static_cast<uint8_t>(v << (8 - shift));
     }
   }
-  drawn_ = drawn_.united(box);
 }
 
 bool DrawingContext::text_out(int32_t x, int32_t y, const char* text, int32_t count) {

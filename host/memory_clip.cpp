@@ -9,8 +9,7 @@ namespace host {
 
 MemoryClip::MemoryClip(const VideoInfo& vi, std::vector<PVideoFrame> frames, std::vector<uint8_t> audio, bool parity)
     : vi_(vi), frames_(std::move(frames)), audio_(std::move(audio)), parity_(parity) {
-  frames_.erase(std::remove_if(frames_.begin(), frames_.end(), [](const PVideoFrame& f) { return !f; }),
-                frames_.end());
+  frames_.erase(std::remove_if(frames_.begin(), frames_.end(), [](const PVideoFrame& f) { return !f; }), frames_.end());
   if (frames_.empty()) frames_.push_back(new_frame(vi_));
 }
 
@@ -71,7 +70,8 @@ PVideoFrame pattern_frame(const VideoInfo& vi, int seed) {
     for (int x = 0; x < f->GetRowSize(); ++x) {
       // Unsigned so large seeds wrap instead of overflowing.
       const unsigned v = static_cast<unsigned>(x) * 7u + static_cast<unsigned>(y) * 13u +
-                         static_cast<unsigned>(seed) * 101u + ((static_cast<unsigned>(x) ^ static_cast<unsigned>(y)) >> 2);
+                         static_cast<unsigned>(seed) * 101u +
+                         ((static_cast<unsigned>(x) ^ static_cast<unsigned>(y)) >> 2);
       row[x] = static_cast<uint8_t>(v);
     }
   }

@@ -26,7 +26,7 @@ class ScriptEnvironment : public IScriptEnvironment {
   bool MakeWritable(PVideoFrame* frame) override;  // copies only when the frame is shared; true if it copied
 
   const FunctionInfo* find_function(const std::string& name) const;  // nullptr if unknown
-  std::vector<std::string> function_names() const;                  // in registration order
+  std::vector<std::string> function_names() const;                   // in registration order
 
   // Calls a registered function with positional args after checking their count and types against its
   // signature. Throws AvisynthError naming the function and the fault, e.g.

@@ -1,9 +1,9 @@
+#include "host/call_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "host/call_parser.h"
 
 namespace {
 
@@ -12,7 +12,8 @@ using host::parse_call;
 // Each argument written as its type and value: "i:5", "s:text".
 std::vector<std::string> describe(const std::vector<AVSValue>& args) {
   std::vector<std::string> out;
-  for (const AVSValue& a : args) out.push_back(a.IsInt() ? "i:" + std::to_string(a.AsInt()) : "s:" + std::string(a.AsString()));
+  for (const AVSValue& a : args)
+    out.push_back(a.IsInt() ? "i:" + std::to_string(a.AsInt()) : "s:" + std::string(a.AsString()));
   return out;
 }
 

@@ -1,9 +1,10 @@
+#include "host/memory_clip.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "host/memory_clip.h"
 #include "host/script_environment.h"
 
 namespace {
@@ -27,7 +28,8 @@ TEST_P(MemoryClipAudio, OutsideTheRangeReadsAsSilence) {
   struct Read {
     int64_t start, count;
   };
-  for (Read r : {Read{-3, 10}, Read{0, 5}, Read{-2, 2}, Read{4, 3}, Read{5, 2}, Read{-100, 3}, Read{INT64_MAX - 1, 1}}) {
+  for (Read r :
+       {Read{-3, 10}, Read{0, 5}, Read{-2, 2}, Read{4, 3}, Read{5, 2}, Read{-100, 3}, Read{INT64_MAX - 1, 1}}) {
     // One guard sample frame after the request shows nothing is written past it.
     std::vector<uint8_t> buf(static_cast<size_t>((r.count + 1) * frame_bytes), 0x5A);
     clip.GetAudio(buf.data(), r.start, r.count, &env);

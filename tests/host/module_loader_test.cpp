@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "host/module_loader.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "host/module_loader.h"
 #include "host/script_environment.h"
 
 namespace {
@@ -23,7 +23,8 @@ std::string load_error(const std::string& path) {
 }
 
 TEST(ModuleLoader, MissingFile) {
-  EXPECT_EQ(load_error("/nonexistent/dir/Quorvane.so"), "cannot load module \"/nonexistent/dir/Quorvane.so\": no such file");
+  EXPECT_EQ(load_error("/nonexistent/dir/Quorvane.so"),
+            "cannot load module \"/nonexistent/dir/Quorvane.so\": no such file");
   EXPECT_EQ(load_error(""), "cannot load module \"\": no such file");
 }
 

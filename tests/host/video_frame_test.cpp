@@ -1,3 +1,5 @@
+#include "host/video_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "host/memory_clip.h"
 #include "host/script_environment.h"
-#include "host/video_frame.h"
 
 namespace {
 

@@ -85,7 +85,8 @@ LabelPosition vertical_label_position(const SurfaceConfig& c, int32_t H) {
 
 LabelPosition rudder_label_position(const SurfaceConfig& c, int32_t H) {
   const int64_t x = static_cast<int64_t>(c.centre_col) * 8 + 24;
-  const int64_t y = static_cast<int64_t>(H) * 8 - ((static_cast<int64_t>(c.row_end) + 5 * static_cast<int64_t>(c.row_begin)) * 8) / 6;
+  const int64_t y =
+      static_cast<int64_t>(H) * 8 - ((static_cast<int64_t>(c.row_end) + 5 * static_cast<int64_t>(c.row_begin)) * 8) / 6;
   return {saturate32(x), saturate32(y)};
 }
 

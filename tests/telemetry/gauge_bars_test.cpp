@@ -131,7 +131,8 @@ TEST(GaugeBars, ReversedTravelDrawsAsTheNormalOrderDoes) {
       EXPECT_EQ(n.items[0].deflection, r.items[0].deflection) << "offset " << d;
       int64_t differing = 0;
       for (int32_t row = 0; row < kExampleH; ++row)
-        for (int32_t col = 0; col < kExampleW; ++col) differing += normal_frame.at(row, col) != reversed_frame.at(row, col);
+        for (int32_t col = 0; col < kExampleW; ++col)
+          differing += normal_frame.at(row, col) != reversed_frame.at(row, col);
       EXPECT_EQ(differing, 0) << "surface " << id << " offset " << d;
     }
   }
@@ -162,14 +163,15 @@ TEST_P(ZeroDenominator, ShowsTheZeroLineOnThatSideOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, ZeroDenominator,
-    testing::Values(ZeroSideCase{"down_end_at_centre_down_offset", elevator, -400, 0, 200, {223, 224, 308, 408}, kGreen, 0},
-                    ZeroSideCase{"down_end_at_centre_up_offset", elevator, -400, 0, -400, {223, 354, 308, 408}, kRed, -20},
-                    ZeroSideCase{"up_end_at_centre_up_offset", elevator, 0, 400, -400, {223, 224, 308, 408}, kGreen, 0},
-                    ZeroSideCase{"up_end_at_centre_zero_offset", elevator, 0, 400, 0, {223, 224, 308, 408}, kGreen, 0},
-                    ZeroSideCase{"up_end_at_centre_down_offset", elevator, 0, 400, 200, {126, 223, 308, 408}, kGreen, 15},
-                    ZeroSideCase{"both_ends_at_centre", elevator, 0, 0, -300, {223, 224, 308, 408}, kGreen, 0},
-                    ZeroSideCase{"rudder_down_end_at_centre", rudder, -500, 0, 250, {383, 547, 358, 359}, kGreen, 0},
-                    ZeroSideCase{"rudder_up_end_at_centre", rudder, 0, 500, -500, {383, 547, 358, 359}, kGreen, 0}),
+    testing::Values(
+        ZeroSideCase{"down_end_at_centre_down_offset", elevator, -400, 0, 200, {223, 224, 308, 408}, kGreen, 0},
+        ZeroSideCase{"down_end_at_centre_up_offset", elevator, -400, 0, -400, {223, 354, 308, 408}, kRed, -20},
+        ZeroSideCase{"up_end_at_centre_up_offset", elevator, 0, 400, -400, {223, 224, 308, 408}, kGreen, 0},
+        ZeroSideCase{"up_end_at_centre_zero_offset", elevator, 0, 400, 0, {223, 224, 308, 408}, kGreen, 0},
+        ZeroSideCase{"up_end_at_centre_down_offset", elevator, 0, 400, 200, {126, 223, 308, 408}, kGreen, 15},
+        ZeroSideCase{"both_ends_at_centre", elevator, 0, 0, -300, {223, 224, 308, 408}, kGreen, 0},
+        ZeroSideCase{"rudder_down_end_at_centre", rudder, -500, 0, 250, {383, 547, 358, 359}, kGreen, 0},
+        ZeroSideCase{"rudder_up_end_at_centre", rudder, 0, 500, -500, {383, 547, 358, 359}, kGreen, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GaugeBars, NegativeLengthDrawsNoBarNotEvenTheZeroLine) {

@@ -13,8 +13,8 @@ using namespace telemetry_test;
 
 // The twelve geometry fields, in their declared order.
 std::array<int32_t, 12> geometry(const SurfaceConfig& c) {
-  return {c.col_begin, c.col_end,    c.zero_row, c.down_bar_num, c.down_den,  c.down_defl_num,
-          c.up_bar_num, c.up_den,    c.up_defl_num, c.row_end,   c.row_begin, c.centre_col};
+  return {c.col_begin,  c.col_end, c.zero_row,    c.down_bar_num, c.down_den,  c.down_defl_num,
+          c.up_bar_num, c.up_den,  c.up_defl_num, c.row_end,      c.row_begin, c.centre_col};
 }
 
 void mark_geometry(SurfaceConfig& c, int32_t v) {

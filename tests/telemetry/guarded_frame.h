@@ -18,7 +18,9 @@ class GuardedFrame {
   static constexpr int32_t kPadBytes = 20;
 
   GuardedFrame(int32_t width, int32_t height)
-      : width_(width), height_(height), pitch_(width * 4 + kPadBytes),
+      : width_(width),
+        height_(height),
+        pitch_(width * 4 + kPadBytes),
         bytes_(static_cast<size_t>(pitch_) * (height + 2 * kGuardRows), kGuard) {
     for (int32_t r = 0; r < height_; ++r)
       for (int32_t c = 0; c < width_; ++c) set(r, c, pattern(r, c));

@@ -37,9 +37,8 @@ struct OverlayFixture {
                  const std::function<std::vector<int32_t>(int32_t)>& widths_of) {
     const int64_t samples = int64_t{kSamplesPerFrame} * kClipFrames;
     vi = host::rgb32_info(width, height, kClipFps, 1, kClipFrames, kClipRate, SAMPLE_INT16, 2, samples);
-    std::vector<uint8_t> audio =
-        widths_of ? pulse_train_audio(kClipRate, kSamplesPerFrame, kClipFrames, 2, widths_of)
-                  : std::vector<uint8_t>(static_cast<size_t>(samples) * 4, 0);
+    std::vector<uint8_t> audio = widths_of ? pulse_train_audio(kClipRate, kSamplesPerFrame, kClipFrames, 2, widths_of)
+                                           : std::vector<uint8_t>(static_cast<size_t>(samples) * 4, 0);
     clip = new host::MemoryClip(vi, {host::pattern_frame(vi, kPictureSeed)}, std::move(audio), parity);
     clip_handle = PClip(clip);
     filter = std::make_unique<TelemetryOverlay>(clip_handle, text_size, -1, 10, &env);
@@ -74,7 +73,8 @@ inline bool is_yellow_black_mix(uint32_t in, uint32_t out) {
   for (int32_t s = 0; s <= 64; ++s) {
     if (((ch(in, 0) * (64 - s)) >> 6) != ch(out, 0)) continue;
     for (int32_t t = 0; t <= s; ++t) {
-      if (((ch(in, 8) * (64 - s) + t * 255) >> 6) == ch(out, 8) && ((ch(in, 16) * (64 - s) + t * 255) >> 6) == ch(out, 16))
+      if (((ch(in, 8) * (64 - s) + t * 255) >> 6) == ch(out, 8) &&
+          ((ch(in, 16) * (64 - s) + t * 255) >> 6) == ch(out, 16))
         return true;
     }
   }

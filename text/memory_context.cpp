@@ -21,7 +21,7 @@ std::unique_ptr<DrawingContext> DrawingContext::create(int32_t frame_width, int3
   if (frame_width < 0 || frame_height < 0) return nullptr;
   const int64_t pitch = surface_pitch(frame_width);
   const int64_t lines = surface_height_lines(frame_height);
-  if (pitch * lines > kMaxSurfaceBytes) return nullptr;
+  if (pitch > kMaxSurfaceBytes / lines) return nullptr;  // lines >= 32
   std::unique_ptr<DrawingContext> dc(new DrawingContext);
   // Zeroed, so that drawn() may start empty.
   dc->bits_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(lines), static_cast<size_t>(pitch))));

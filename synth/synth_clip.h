@@ -35,6 +35,7 @@ class SynthClip : public IClip {
   const VideoInfo& GetVideoInfo() override { return vi_; }
 
   const FlightParams& params() const { return p_; }
+  const VideoInfo& info() const { return vi_; }
   const FlightAudio& audio() const { return audio_; }
 
  private:

@@ -1,0 +1,107 @@
+// quorvane demo [-o DIR]: synthesises a ten-second 720p flight with every
+// stick sweeping and renders it through the plugin: gauges.mp4,
+// calibration.mp4 and gauges.png (one mid-flight frame), then prints their
+// paths. Everything happens in this process; the flight is never a file.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "cli/command_errors.h"
+#include "cli/commands.h"
+#include "cli/common_options.h"
+#include "cli/output_checks.h"
+#include "cli/plugin_loader.h"
+#include "cli/render_pipeline.h"
+#include "cli/surface_option.h"
+#include "synth/synth_clip.h"
+
+namespace cli {
+
+namespace {
+
+struct DemoOptions {
+  std::string dir = "quorvane-demo";
+  bool overwrite = false;
+  bool quiet = false;
+  std::string plugin;
+};
+
+synth::FlightParams demo_flight() {
+  synth::FlightParams p;
+  p.width = 1280;
+  p.height = 720;
+  p.fps_numerator = 30;
+  p.fps_denominator = 1;
+  p.seconds = 10.0;
+  p.audio.rate = 48000;
+  p.audio.channels = 2;
+  p.audio.sample_type = SAMPLE_INT16;
+  p.audio.pulse.channels = 8;  // every one sweeping
+  // Something to hear on the second channel: an engine passing by.
+  p.audio.tone.frequency_hz = 220.0;
+  p.audio.tone.level = 0.3;
+  p.audio.tone.fly_by_speed_ms = 40.0;
+  p.audio.tone.fly_by_at_s = 5.0;
+  return p;
+}
+
+// The sticks sweep 1000..2000 µs, that is pulse offsets -520..480 around
+// -20: channel 1 ailerons (moving opposite), 2 elevator, 4 rudder, 6 flaps.
+std::vector<SurfaceOption> demo_surfaces() {
+  return {{"left_aileron", {1, -20, -25, 25, -520, 480}}, {"right_aileron", {1, -20, -25, 25, 480, -520}},
+          {"elevator", {2, -20, -20, 20, -520, 480}},      {"rudder", {4, -20, -30, 30, -520, 480}},
+          {"left_flap", {6, -20, -10, 40, -520, 480}},     {"right_flap", {6, -20, -10, 40, -520, 480}}};
+}
+
+void run_demo(const DemoOptions& o) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(o.dir, ec);
+  if (ec || !fs::is_directory(o.dir))
+    throw RuntimeFailure("cannot make the folder '" + o.dir + "': " + ec.message() + "; give another with -o DIR");
+  const std::string gauges = (fs::path(o.dir) / "gauges.mp4").string();
+  const std::string calibration = (fs::path(o.dir) / "calibration.mp4").string();
+  const std::string still = (fs::path(o.dir) / "gauges.png").string();
+  // Refuse before any work when something is in the way.
+  check_outputs({gauges, calibration, still}, "", o.overwrite);
+
+  const synth::FlightParams params = demo_flight();
+  LoadedPlugin plugin = load_plugin(o.plugin);  // before the clips: they run its code
+  PClip flight = new synth::SynthClip(params);
+  const int mid = flight->GetVideoInfo().num_frames / 2;
+
+  OutputOptions out;
+  out.overwrite = o.overwrite;
+  out.quiet = o.quiet;
+  auto gauge_clip = [&] {
+    return expect_clip(plugin.env->invoke("Quorvane", gauge_arguments(flight, 128, demo_surfaces())), "Quorvane");
+  };
+
+  out.output = gauges;
+  write_clip(gauge_clip(), *plugin.env, out, "", nullptr);
+  out.output = calibration;
+  write_clip(expect_clip(plugin.env->invoke("QuorvaneCalibrate", {AVSValue(flight)}), "QuorvaneCalibrate"),
+             *plugin.env, out, "", nullptr);
+  // A fresh filter: the still shows what that one frame's audio says.
+  out.output = still;
+  out.frames = std::to_string(mid) + ":" + std::to_string(mid);
+  write_clip(gauge_clip(), *plugin.env, out, "", nullptr);
+
+  std::printf("%s\n%s\n%s\n", gauges.c_str(), calibration.c_str(), still.c_str());
+}
+
+}  // namespace
+
+void add_demo_command(CLI::App& app, CommandAction& action) {
+  auto o = std::make_shared<DemoOptions>();
+  CLI::App* sub = app.add_subcommand("demo", "render a synthetic flight's gauges and calibration into a folder");
+  sub->add_option("-o,--output", o->dir, "folder for gauges.mp4, calibration.mp4 and gauges.png")
+      ->capture_default_str();
+  sub->add_flag("-y", o->overwrite, "overwrite earlier demo files");
+  sub->add_flag("--quiet", o->quiet, "no progress lines or summaries");
+  sub->add_option("--plugin", o->plugin, "plugin module (default: Quorvane.so beside quorvane)");
+  sub->callback([o, &action] { action = [o] { run_demo(*o); }; });
+}
+
+}  // namespace cli

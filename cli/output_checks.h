@@ -1,0 +1,15 @@
+// Checks made before any work starts, so that a run that would end in a
+// refusal refuses at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Every output must not be the input (same file by device and inode, however
+// it is named), must not be a folder, and must not exist unless overwrite.
+// Throws RuntimeFailure.
+void check_outputs(const std::vector<std::string>& outputs, const std::string& input, bool overwrite);
+
+}  // namespace cli

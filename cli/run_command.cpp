@@ -1,0 +1,103 @@
+// quorvane run INPUT -o OUTPUT 'FUNCTION(ARG, ...)': any function the plugin
+// registered, integers and double-quoted strings as arguments; when the
+// signature starts with a clip and the call leaves it out, the input goes first.
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "cli/command_errors.h"
+#include "cli/commands.h"
+#include "cli/render_pipeline.h"
+#include "host/call_parser.h"
+
+namespace cli {
+
+namespace {
+
+struct RunOptions {
+  RenderOptions render;
+  std::string call;
+};
+
+const char* type_name(const AVSValue& v) {
+  switch (v.type()) {
+    case AVSValue::Type::kClip: return "a clip";
+    case AVSValue::Type::kInt: return "an integer";
+    case AVSValue::Type::kString: return "a string";
+    case AVSValue::Type::kArray: return "an array";
+    default: return "nothing";
+  }
+}
+
+const char* letter_name(char c) {
+  switch (c) {
+    case 'c': return "a clip";
+    case 'i': return "an integer";
+    case 's': return "a string";
+    default: return "a value";
+  }
+}
+
+std::string signature_text(const host::FunctionInfo& f) {
+  std::string text = f.name + "(";
+  for (size_t i = 0; i < f.params.size(); ++i) {
+    if (i) text += ", ";
+    text += f.params[i] == 'c' ? "clip" : f.params[i] == 'i' ? "int" : f.params[i] == 's' ? "string" : "?";
+  }
+  return text + ")";
+}
+
+// The command line's own mistakes are usage errors (exit 2); the registry
+// would catch them too, but only as a runtime failure of the call.
+std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std::string& call, const PClip& source,
+                                        std::string* name) {
+  host::ParsedCall parsed;
+  try {
+    parsed = host::parse_call(call);
+  } catch (const AvisynthError& e) {
+    throw UsageError(std::string(e.what()) + " in '" + call + "'; write NAME(ARG, ...) with integers and \"strings\"");
+  }
+  const host::FunctionInfo* f = env.find_function(parsed.name);
+  if (!f) {
+    std::string known;
+    for (const std::string& n : env.function_names()) known += (known.empty() ? "" : ", ") + n;
+    throw UsageError("the plugin has no function named '" + parsed.name + "'; it has " +
+                     (known.empty() ? std::string("none") : known));
+  }
+  std::vector<AVSValue> args = std::move(parsed.args);
+  if (!f->params.empty() && f->params[0] == 'c' && args.size() + 1 == f->params.size())
+    args.insert(args.begin(), AVSValue(source));
+  if (args.size() != f->params.size())
+    throw UsageError(f->name + " takes " + std::to_string(f->params.size()) + " arguments, " + signature_text(*f) +
+                     ", got " + std::to_string(args.size()));
+  for (size_t i = 0; i < args.size(); ++i) {
+    const char want = f->params[i];
+    const bool ok = (want == 'c' && args[i].IsClip()) || (want == 'i' && args[i].IsInt()) ||
+                    (want == 's' && args[i].IsString());
+    if (!ok)
+      throw UsageError(f->name + ": argument " + std::to_string(i) + " must be " + letter_name(want) + ", got " +
+                       type_name(args[i]) + "; it takes " + signature_text(*f));
+  }
+  *name = f->name;
+  return args;
+}
+
+}  // namespace
+
+void add_run_command(CLI::App& app, CommandAction& action) {
+  auto options = std::make_shared<RunOptions>();
+  CLI::App* sub = app.add_subcommand("run", "call any function of the plugin, e.g. 'Doppler(128, 93, 12)'");
+  add_render_options(*sub, options->render);
+  sub->add_option("CALL", options->call, "FUNCTION(ARG, ...): integers and double-quoted strings")->required();
+  sub->callback([options, &action] {
+    action = [options] {
+      const RunOptions o = *options;
+      render(o.render, [&o](host::ScriptEnvironment& env, const PClip& source) {
+        std::string name;
+        std::vector<AVSValue> args = checked_arguments(env, o.call, source, &name);
+        return expect_clip(env.invoke(name, args), name);
+      });
+    };
+  });
+}
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+#include "cli/surface_option.h"
+
+#include "cli/command_errors.h"
+#include "cli/common_options.h"
+
+namespace cli {
+
+SurfaceOption parse_surface_option(const std::string& text) {
+  const std::string form = "; write NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END with six integers, e.g. "
+                           "--surface elevator=2,0,-30,30,-400,400";
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) throw UsageError("--surface '" + text + "' has no NAME=" + form);
+  SurfaceOption surface;
+  surface.name = text.substr(0, eq);
+  size_t at = eq + 1;
+  for (int i = 0; i < 6; ++i) {
+    size_t comma = text.find(',', at);
+    if ((comma == std::string::npos) != (i == 5))
+      throw UsageError("--surface '" + text + "' does not hold six numbers" + form);
+    std::string field = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    std::optional<int> v = parse_int(field);
+    if (!v) throw UsageError("--surface '" + text + "': '" + field + "' is not an integer" + form);
+    surface.values[static_cast<size_t>(i)] = *v;
+    at = comma + 1;
+  }
+  return surface;
+}
+
+std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const std::vector<SurfaceOption>& surfaces) {
+  std::vector<AVSValue> args{AVSValue(clip), AVSValue(text_size)};
+  for (int g = 0; g < kSurfaceGroups; ++g) {
+    if (g < static_cast<int>(surfaces.size())) {
+      const SurfaceOption& s = surfaces[static_cast<size_t>(g)];
+      args.emplace_back(s.name);
+      for (int v : s.values) args.emplace_back(v);
+    } else {
+      args.emplace_back("");
+      for (int i = 0; i < 6; ++i) args.emplace_back(0);
+    }
+  }
+  return args;
+}
+
+bool is_known_surface(const std::string& name) {
+  for (const char* known : {"rudder", "left_aileron", "left_flap", "elevator", "right_flap", "right_aileron"})
+    if (name == known) return true;
+  return false;
+}
+
+}  // namespace cli

@@ -1,0 +1,30 @@
+// The --surface option of `gauges`: NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END,
+// the numbers in the order of the Quorvane function's groups.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "filter/host_interface.h"
+
+namespace cli {
+
+struct SurfaceOption {
+  std::string name;
+  std::array<int, 6> values{};  // channel, centre, Cup, Cdown, up_end, down_end
+};
+
+constexpr int kSurfaceGroups = 6;
+
+// Throws UsageError naming the text and the expected form.
+SurfaceOption parse_surface_option(const std::string& text);
+
+// The arguments of Quorvane(clip, text size, six groups): the given surfaces
+// in order, then groups with an empty name, which the plugin skips.
+std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const std::vector<SurfaceOption>& surfaces);
+
+// The names the plugin knows, for the warning about a name it would ignore.
+bool is_known_surface(const std::string& name);
+
+}  // namespace cli

@@ -1,0 +1,175 @@
+// quorvane synth -o OUTPUT [--seconds S] [--size WxH] [--fps N[/D]] [--rate HZ]
+//                [--sample-format u8|s16|s32|flt] [--audio-channels N] [--pulse-channels N] [--tone HZ] ...:
+// writes a synthetic flight, a moving test picture over a servo pulse train.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "cli/command_errors.h"
+#include "cli/commands.h"
+#include "cli/common_options.h"
+#include "cli/output_checks.h"
+#include "cli/render_pipeline.h"
+#include "host/script_environment.h"
+#include "synth/synth_clip.h"
+#include "synth/widths_csv.h"
+
+namespace cli {
+
+namespace {
+
+struct SynthOptions {
+  OutputOptions output;
+  double seconds = 10.0;
+  std::string size = "1280x720";
+  std::string fps = "30";
+  int rate = 48000;
+  std::string sample_format = "s16";
+  int audio_channels = 2;
+  int pulse_channels = 8;
+  double tone = 0.0;
+  double fly_by = 0.0;
+  std::string widths;
+  double level = 0.5;
+  double offset = 0.0;
+  bool invert = false;
+  std::string widths_csv;
+};
+
+// "A<sep>B" as two positive integers.
+bool parse_pair(const std::string& text, char sep, int& a, int& b) {
+  const size_t at = text.find(sep);
+  if (at == std::string::npos) return false;
+  const auto x = parse_int(text.substr(0, at)), y = parse_int(text.substr(at + 1));
+  if (!x || !y || *x <= 0 || *y <= 0) return false;
+  a = *x;
+  b = *y;
+  return true;
+}
+
+int sample_type_of(const std::string& name) {
+  if (name == "u8") return SAMPLE_INT8;
+  if (name == "s16") return SAMPLE_INT16;
+  if (name == "s32") return SAMPLE_INT32;
+  return SAMPLE_FLOAT;
+}
+
+synth::FlightParams flight_of(const SynthOptions& o) {
+  synth::FlightParams p;
+  if (!parse_pair(o.size, 'x', p.width, p.height) || p.width > 16384 || p.height > 16384)
+    throw UsageError("--size '" + o.size + "' is not a picture size; write WxH, e.g. --size 1280x720");
+  if (!parse_pair(o.fps, '/', p.fps_numerator, p.fps_denominator)) {
+    const auto n = parse_int(o.fps);
+    if (!n || *n <= 0) throw UsageError("--fps '" + o.fps + "' is not a frame rate; write N or N/D, e.g. 30000/1001");
+    p.fps_numerator = *n;
+    p.fps_denominator = 1;
+  }
+  if (!(o.seconds > 0.0) || o.seconds > 24 * 3600.0)
+    throw UsageError("--seconds must be more than 0 and at most a day");
+  p.seconds = o.seconds;
+  if (o.seconds * p.fps_numerator / p.fps_denominator < 1.0)
+    throw UsageError("--seconds " + std::to_string(o.seconds) + " is shorter than one frame");
+
+  synth::AudioParams& a = p.audio;
+  a.rate = o.rate;
+  a.sample_type = sample_type_of(o.sample_format);
+  a.channels = o.audio_channels;
+  a.pulse.channels = o.pulse_channels;
+  a.pulse.level = o.level;
+  a.pulse.offset = o.offset;
+  a.pulse.inverted = o.invert;
+  if (o.level + 2 * std::abs(o.offset) > 1.0 + 1e-9)
+    std::fprintf(stderr, "quorvane: warning: --level %g with --offset %g goes past full scale; the train is clipped\n",
+                 o.level, o.offset);
+  if (!o.widths.empty()) {
+    std::stringstream list(o.widths);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+      const auto w = parse_int(item);
+      if (!w || *w < 500 || *w > 2500)
+        throw UsageError("--widths '" + o.widths + "': each width is whole microseconds from 500 to 2500");
+      a.pulse.fixed_widths.push_back(*w);
+    }
+    if (static_cast<int>(a.pulse.fixed_widths.size()) > o.pulse_channels)
+      throw UsageError("--widths gives " + std::to_string(a.pulse.fixed_widths.size()) + " widths for " +
+                       std::to_string(o.pulse_channels) + " pulse channels; give at most --pulse-channels of them");
+  }
+  a.tone.frequency_hz = o.tone;
+  a.tone.fly_by_speed_ms = o.fly_by;
+  a.tone.fly_by_at_s = o.seconds / 2;
+  if (o.fly_by != 0.0 && o.tone <= 0.0) throw UsageError("--fly-by needs a --tone to carry it");
+  if (o.tone >= o.rate / 2.0) throw UsageError("--tone must lie below half the --rate");
+  return p;
+}
+
+// Writes next to the final name and renames, so a failed run leaves no CSV.
+void write_widths(const std::string& path, const synth::SynthClip& clip) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    if (!out) throw RuntimeFailure("cannot write '" + path + "'; check that its folder exists and is writable");
+    const VideoInfo& vi = clip.info();
+    const double until_us = 1e6 * static_cast<double>(vi.num_audio_samples) / vi.audio_samples_per_second;
+    synth::write_widths_csv(out, clip.audio().train(), until_us);
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temporary);
+      throw RuntimeFailure("cannot write '" + path + "'; is the disk full?");
+    }
+  }
+  std::filesystem::rename(temporary, path);
+}
+
+}  // namespace
+
+void add_synth_command(CLI::App& app, CommandAction& action) {
+  auto o = std::make_shared<SynthOptions>();
+  CLI::App* sub = app.add_subcommand("synth", "write a synthetic flight: moving test picture, servo pulse train in the audio");
+  add_output_options(*sub, o->output);
+  sub->add_option("--seconds", o->seconds, "length")->capture_default_str();
+  sub->add_option("--size", o->size, "picture size WxH")->capture_default_str();
+  sub->add_option("--fps", o->fps, "frame rate N or N/D")->capture_default_str();
+  sub->add_option("--rate", o->rate, "audio samples per second")->check(CLI::Range(1000, 384000))->capture_default_str();
+  sub->add_option("--sample-format", o->sample_format, "audio sample type")
+      ->check(CLI::IsMember({"u8", "s16", "s32", "flt"}))
+      ->capture_default_str();
+  sub->add_option("--audio-channels", o->audio_channels, "audio channels; the pulse train is on the first")
+      ->check(CLI::Range(1, 8))
+      ->capture_default_str();
+  sub->add_option("--pulse-channels", o->pulse_channels, "servo channels in the train; 0 for none")
+      ->check(CLI::Range(0, synth::kMaxPulseChannels))
+      ->capture_default_str();
+  sub->add_option("--tone", o->tone, "a sine tone of this frequency on the other audio channels (all, with no train)")
+      ->check(CLI::PositiveNumber);
+  sub->add_option("--fly-by", o->fly_by, "the tone's source flies past at this speed in m/s, closest mid-clip")
+      ->check(CLI::Range(-300.0, 300.0));
+  sub->add_option("--widths", o->widths, "fixed widths in µs for channels 1, 2, ... (W1,W2,...); the rest sweep");
+  sub->add_option("--level", o->level, "pulse swing, peak to peak, as a fraction of full scale")
+      ->check(CLI::Range(0.0, 2.0))
+      ->capture_default_str();
+  sub->add_option("--offset", o->offset, "middle of the swing as a fraction of full scale")
+      ->check(CLI::Range(-1.0, 1.0))
+      ->capture_default_str();
+  sub->add_flag("--invert", o->invert, "pulses go low instead of high");
+  sub->add_option("--widths-csv", o->widths_csv, "also write the widths of every pulse frame as CSV");
+  sub->callback([o, &action] {
+    action = [o] {
+      const synth::FlightParams params = flight_of(*o);
+      auto* flight = new synth::SynthClip(params);
+      PClip clip = flight;
+      if (!o->widths_csv.empty()) check_outputs({o->output.output, o->widths_csv}, "", o->output.overwrite);
+      host::ScriptEnvironment env;
+      write_clip(clip, env, o->output, "", nullptr);
+      if (!o->widths_csv.empty()) {
+        write_widths(o->widths_csv, *flight);
+        if (!o->output.quiet) std::fprintf(stderr, "wrote %s\n", o->widths_csv.c_str());
+      }
+    };
+  });
+}
+
+}  // namespace cli

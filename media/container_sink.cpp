@@ -1,0 +1,135 @@
+// Video and audio encoded and muxed into one file on the encode thread.
+#include <cstring>
+
+#include "media/audio_encoder.h"
+#include "media/ffmpeg_helpers.h"
+#include "media/media_error.h"
+#include "media/output_file.h"
+#include "media/sinks.h"
+#include "media/video_encoder.h"
+
+namespace media {
+
+namespace {
+
+struct OutputCloser {
+  void operator()(AVFormatContext* c) const {
+    if (c->pb) avio_closep(&c->pb);
+    avformat_free_context(c);
+  }
+};
+
+class ContainerSink final : public Sink {
+ public:
+  ContainerSink(const std::string& path, const VideoInfo& vi, const WriterOptions& options) : output_(path) {
+    const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (!container)
+      throw MediaError("cannot tell the kind of file from the name '" + path +
+                       "'; end it in .mp4, .mkv, .mov, .nut or .png");
+    if (std::strcmp(container->name, "image2") == 0)
+      throw MediaError("'" + path + "' names a picture format other than PNG; end it in .png");
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, container, nullptr, output_.path().c_str()) < 0 || !raw)
+      throw MediaError("out of memory for the output");
+    format_.reset(raw);
+    const bool global = container->flags & AVFMT_GLOBALHEADER;
+
+    const AVCodec* video = find_video_encoder(options.video_codec, container);
+    if (!video) {
+      if (options.video_codec.empty())
+        throw MediaError("no video encoder for the " + std::string(container->name) + " container of '" + path + "'");
+      throw MediaError("FFmpeg has no video encoder named '" + options.video_codec +
+                       "'; try libx264 or ffv1 (ffmpeg -encoders lists them)");
+    }
+    if (video->type != AVMEDIA_TYPE_VIDEO)
+      throw MediaError("'" + options.video_codec + "' is not a video encoder; try libx264 or ffv1");
+    if (avformat_query_codec(container, video->id, FF_COMPLIANCE_NORMAL) == 0)
+      throw MediaError("the " + std::string(container->name) + " container cannot hold " + video->name +
+                       " video; pick another --video-codec or use .mkv");
+    video_ = std::make_unique<VideoEncoder>(video, vi, global, options);
+    video_stream_ = add_stream(video_->context());
+    video_stream_->avg_frame_rate = AVRational{vi.fps_numerator, vi.fps_denominator};
+    video_stream_->r_frame_rate = video_stream_->avg_frame_rate;
+    description_ = std::string(video->name) + " " + av_get_pix_fmt_name(video_->context()->pix_fmt);
+
+    if (vi.HasAudio() && vi.nchannels > 0) {
+      if (vi.sample_type != SAMPLE_INT8 && vi.sample_type != SAMPLE_INT16 &&
+          vi.sample_type != SAMPLE_INT32 && vi.sample_type != SAMPLE_FLOAT)
+        throw MediaError("the clip's audio has a sample type no encoder takes");
+      const AVCodec* audio = choose_audio_encoder(container, vi.sample_type);
+      if (!audio) throw MediaError("no audio encoder for the " + std::string(container->name) + " container");
+      audio_ = std::make_unique<AudioEncoder>(audio, vi, global);
+      audio_frame_bytes_ = vi.BytesPerAudioSample();
+      audio_stream_ = add_stream(audio_->context());
+      description_ += std::string(", ") + audio->name + " " + std::to_string(vi.audio_samples_per_second) + " Hz " +
+                      std::to_string(vi.nchannels) + " ch";
+    }
+
+    int rc = avio_open(&format_->pb, output_.path().c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) throw MediaError("cannot write '" + path + "': " + av_error_text(rc));
+    rc = avformat_write_header(format_.get(), nullptr);
+    if (rc < 0) throw MediaError("cannot start '" + path + "': " + av_error_text(rc));
+  }
+
+  void encode(const VideoFrame& frame, const std::vector<uint8_t>& audio) override {
+    video_->send(frame, next_pts_++, [this](AVPacket* p) { mux(p, video_stream_, video_->context()); });
+    if (audio_ && !audio.empty())
+      audio_->send(audio.data(), static_cast<int64_t>(audio.size()) / audio_frame_bytes_,
+                   [this](AVPacket* p) { mux(p, audio_stream_, audio_->context()); });
+  }
+
+  void close(const std::function<bool()>& stopping) override {
+    if (stopping()) return;
+    video_->flush([this](AVPacket* p) { mux(p, video_stream_, video_->context()); });
+    if (audio_) audio_->flush([this](AVPacket* p) { mux(p, audio_stream_, audio_->context()); });
+    if (stopping()) return;
+    int rc = av_write_trailer(format_.get());
+    if (rc < 0) throw MediaError("cannot finish '" + output_.final_path() + "': " + av_error_text(rc));
+    rc = avio_closep(&format_->pb);
+    if (rc < 0) throw MediaError("cannot finish '" + output_.final_path() + "': " + av_error_text(rc));
+    closed_ = true;
+  }
+
+  void commit(bool overwrite) override {
+    if (!closed_) throw MediaError("'" + output_.final_path() + "' was not finished");
+    output_.commit(overwrite);
+  }
+
+  std::string description() const override { return description_; }
+
+ private:
+  AVStream* add_stream(AVCodecContext* context) {
+    AVStream* stream = avformat_new_stream(format_.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, context) < 0)
+      throw MediaError("out of memory for the output");
+    stream->time_base = context->time_base;
+    return stream;
+  }
+
+
+  void mux(AVPacket* packet, AVStream* stream, AVCodecContext* context) {
+    av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    int rc = av_interleaved_write_frame(format_.get(), packet);
+    if (rc < 0) throw MediaError("cannot write '" + output_.final_path() + "': " + av_error_text(rc));
+  }
+
+  TempOutput output_;  // destroyed last: the file is closed before it is removed
+  std::unique_ptr<AVFormatContext, OutputCloser> format_;
+  std::unique_ptr<VideoEncoder> video_;
+  std::unique_ptr<AudioEncoder> audio_;
+  AVStream* video_stream_ = nullptr;
+  AVStream* audio_stream_ = nullptr;
+  int64_t next_pts_ = 0;
+  int64_t audio_frame_bytes_ = 1;
+  bool closed_ = false;
+  std::string description_;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoInfo& vi, const WriterOptions& options) {
+  return std::make_unique<ContainerSink>(path, vi, options);
+}
+
+}  // namespace media

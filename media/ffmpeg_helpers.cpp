@@ -1,0 +1,75 @@
+#include "media/ffmpeg_helpers.h"
+
+#include <cerrno>
+
+#include "media/media_error.h"
+
+namespace media {
+
+std::string av_error_text(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+Frame make_frame() {
+  Frame f(av_frame_alloc());
+  if (!f) throw MediaError("out of memory for a frame");
+  return f;
+}
+
+Packet make_packet() {
+  Packet p(av_packet_alloc());
+  if (!p) throw MediaError("out of memory for a packet");
+  return p;
+}
+
+namespace {
+
+// FFmpeg's own messages are terse; say what the user can do about the common ones.
+std::string open_failure(const std::string& path, int code) {
+  std::string message = "cannot open '" + path + "': " + av_error_text(code);
+  if (code == AVERROR(ENOENT)) return message + "; check the path";
+  if (code == AVERROR(EACCES)) return message + "; check the file's permissions";
+  if (code == AVERROR_INVALIDDATA || code == AVERROR(EINVAL) || code == AVERROR_EOF)
+    return "cannot read '" + path + "': it is not a media file FFmpeg can read (" + av_error_text(code) + ")";
+  return message;
+}
+
+}  // namespace
+
+InputFormat open_input(const std::string& path) {
+  AVFormatContext* raw = nullptr;
+  int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+  if (rc < 0) throw MediaError(open_failure(path, rc));
+  InputFormat format(raw);
+  rc = avformat_find_stream_info(format.get(), nullptr);
+  if (rc < 0) throw MediaError(open_failure(path, rc));
+  return format;
+}
+
+CodecContext open_decoder(const AVStream* stream, const std::string& path) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec)
+    throw MediaError("cannot decode '" + path + "': FFmpeg has no decoder for its " +
+                     avcodec_get_name(stream->codecpar->codec_id) + " stream");
+  CodecContext context(avcodec_alloc_context3(codec));
+  if (!context) throw MediaError("out of memory for a decoder");
+  int rc = avcodec_parameters_to_context(context.get(), stream->codecpar);
+  if (rc >= 0) {
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = 0;  // as many as FFmpeg's own tools use
+    rc = avcodec_open2(context.get(), codec, nullptr);
+  }
+  if (rc < 0)
+    throw MediaError("cannot decode '" + path + "': the " + codec->name + " decoder fails to open (" +
+                     av_error_text(rc) + ")");
+  return context;
+}
+
+void discard_other_streams(AVFormatContext* format, int keep) {
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    format->streams[i]->discard = static_cast<int>(i) == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+}
+
+}  // namespace media

@@ -1,0 +1,58 @@
+// Owning handles for FFmpeg objects and the small helpers every media file
+// needs. Internal to media/: public headers do not include FFmpeg.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace media {
+
+std::string av_error_text(int code);
+
+struct InputCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+using InputFormat = std::unique_ptr<AVFormatContext, InputCloser>;
+
+struct CodecContextFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
+
+struct FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+
+struct PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+struct ScalerFree {
+  void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+using Scaler = std::unique_ptr<SwsContext, ScalerFree>;
+
+Frame make_frame();
+Packet make_packet();
+
+// Opens a file for reading and reads its stream headers; throws MediaError
+// with a message that names the file.
+InputFormat open_input(const std::string& path);
+
+// A decoder for the stream, opened with FFmpeg's automatic thread count.
+CodecContext open_decoder(const AVStream* stream, const std::string& path);
+
+// Keeps the demuxer from delivering packets of every stream but this one.
+void discard_other_streams(AVFormatContext* format, int keep);
+
+}  // namespace media

@@ -1,0 +1,35 @@
+// A file that appears at its final name only when it is complete: it is
+// written under a temporary name beside the final one (same folder, so the
+// rename is atomic) and renamed into place by commit(). Until then, and when
+// the object goes away without a commit, the temporary file is removed.
+#pragma once
+
+#include <string>
+
+namespace media {
+
+class TempOutput {
+ public:
+  // Creates the temporary file; throws MediaError when the folder is missing
+  // or cannot be written.
+  explicit TempOutput(std::string final_path);
+  TempOutput(TempOutput&& other) noexcept;
+  TempOutput& operator=(TempOutput&&) = delete;
+  TempOutput(const TempOutput&) = delete;
+  ~TempOutput();
+
+  const std::string& path() const { return temp_path_; }
+  const std::string& final_path() const { return final_path_; }
+
+  // Renames into place. Without overwrite an existing file at the final name
+  // is never replaced (MediaError instead).
+  void commit(bool overwrite);
+  // Removes the temporary file now.
+  void discard();
+
+ private:
+  std::string final_path_;
+  std::string temp_path_;  // empty once committed or discarded
+};
+
+}  // namespace media

@@ -1,0 +1,72 @@
+// PNG pictures, RGB without the fourth byte, each in a file of its own.
+#include <cstdio>
+
+#include "media/ffmpeg_helpers.h"
+#include "media/image_pattern.h"
+#include "media/media_error.h"
+#include "media/output_file.h"
+#include "media/sinks.h"
+#include "media/video_encoder.h"
+
+namespace media {
+
+namespace {
+
+class PngSink final : public Sink {
+ public:
+  PngSink(const std::string& path, const VideoInfo& vi, int first_frame)
+      : path_(path), sequence_(has_pattern(path)), next_number_(first_frame) {
+    if (!sequence_ && vi.num_frames != 1)
+      throw MediaError("'" + path + "' holds one picture but " + std::to_string(vi.num_frames) +
+                       " frames are to be written; pick one with --frames N:N or name a sequence like frame_%05d.png");
+    if (sequence_) expand_pattern(path, first_frame);  // a malformed pattern fails before any work
+    const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (!png) throw MediaError("FFmpeg has no PNG encoder");
+    WriterOptions plain;
+    encoder_ = std::make_unique<VideoEncoder>(png, vi, false, plain);
+  }
+
+  void encode(const VideoFrame& frame, const std::vector<uint8_t>&) override {
+    const std::string name = sequence_ ? expand_pattern(path_, next_number_) : path_;
+    ++next_number_;
+    files_.emplace_back(name);
+    TempOutput& file = files_.back();
+    std::FILE* out = std::fopen(file.path().c_str(), "wb");
+    if (!out) throw MediaError("cannot write '" + name + "'; check that its folder can be written");
+    bool ok = true;
+    auto write = [&](AVPacket* p) {
+      if (std::fwrite(p->data, 1, static_cast<size_t>(p->size), out) != static_cast<size_t>(p->size)) ok = false;
+    };
+    try {
+      encoder_->send(frame, 0, write);
+      // One encoder per picture would be wasteful; PNG packets come out at once.
+    } catch (...) {
+      std::fclose(out);
+      throw;
+    }
+    if (std::fclose(out) != 0 || !ok) throw MediaError("cannot write '" + name + "': the disk may be full");
+  }
+
+  void close(const std::function<bool()>&) override {}
+
+  void commit(bool overwrite) override {
+    for (TempOutput& file : files_) file.commit(overwrite);
+  }
+
+  std::string description() const override { return "png rgb24"; }
+
+ private:
+  std::string path_;
+  bool sequence_;
+  int next_number_;
+  std::unique_ptr<VideoEncoder> encoder_;
+  std::vector<TempOutput> files_;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame) {
+  return std::make_unique<PngSink>(path, vi, first_frame);
+}
+
+}  // namespace media

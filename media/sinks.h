@@ -1,0 +1,31 @@
+// The encoding back ends behind Writer: each takes frames on the writer's
+// encode thread and puts its files in place on commit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filter/host_interface.h"
+#include "media/writer.h"
+
+namespace media {
+
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void encode(const VideoFrame& frame, const std::vector<uint8_t>& audio) = 0;
+  // Flushes and closes; `stopping` says the work is being abandoned.
+  virtual void close(const std::function<bool()>& stopping) = 0;
+  virtual void commit(bool overwrite) = 0;
+  virtual std::string description() const = 0;
+};
+
+// A media file through libavformat (container by extension).
+std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoInfo& vi, const WriterOptions& options);
+// PNG pictures: one file per frame for a pattern, or the one file.
+std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame);
+
+}  // namespace media

@@ -1,0 +1,47 @@
+// A clip that reads any file FFmpeg can read: video as RGB32 frames (bottom
+// line first), audio in its own sample type where the host has one.
+//
+//   PClip clip = media::SourceClip::open("flight.mkv");   // throws MediaError
+//
+// Frames are decoded ahead on a thread of the clip's own into a short queue,
+// so sequential reading overlaps decoding with the caller's work; a request
+// that jumps back or far ahead seeks. GetFrame, GetAudio and the rest are
+// called from one thread, as a host does.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "filter/host_interface.h"
+
+namespace media {
+
+class SourceClip : public IClip {
+ public:
+  // Throws MediaError when the file is missing, is not media or has no video.
+  static Handle<SourceClip> open(const std::string& path);
+  ~SourceClip() override;
+
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+  bool GetParity(int n) override;
+  void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) override;
+  void SetCacheHints(int, int) override {}
+  const VideoInfo& GetVideoInfo() override { return vi_; }
+
+  // The number of frames that really decoded, once the decoder met the end of
+  // the stream before the frame count (a truncated file); -1 while no such
+  // end is known. Frames past it repeat the last picture.
+  int decoded_frame_count() const;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Impl;
+  SourceClip(std::string path, std::unique_ptr<Impl> impl, const VideoInfo& vi);
+
+  std::string path_;
+  std::unique_ptr<Impl> impl_;
+  VideoInfo vi_;
+};
+
+}  // namespace media

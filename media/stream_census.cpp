@@ -1,0 +1,33 @@
+#include "media/stream_census.h"
+
+#include "media/ffmpeg_helpers.h"
+
+namespace media {
+
+StreamCensus count_streams(const std::string& path, int video_stream, int audio_stream) {
+  InputFormat format = open_input(path);
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const int index = static_cast<int>(i);
+    format->streams[i]->discard = index == video_stream || index == audio_stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  StreamCensus census;
+  const AVStream* audio = audio_stream >= 0 ? format->streams[audio_stream] : nullptr;
+  const int rate = audio ? audio->codecpar->sample_rate : 0;
+  Packet packet = make_packet();
+  while (av_read_frame(format.get(), packet.get()) >= 0) {
+    if (packet->stream_index == video_stream) {
+      ++census.video_frames;
+    } else if (audio && packet->stream_index == audio_stream && rate > 0) {
+      // Exact for PCM and fixed-size frames; the packet's duration otherwise.
+      int samples = av_get_audio_frame_duration2(audio->codecpar, packet->size);
+      if (samples > 0) census.audio_samples += samples;
+      else if (packet->duration > 0) census.audio_samples += av_rescale_q(packet->duration, audio->time_base, AVRational{1, rate});
+    }
+    av_packet_unref(packet.get());
+  }
+  if (audio && census.audio_samples > audio->codecpar->initial_padding)
+    census.audio_samples -= audio->codecpar->initial_padding;
+  return census;
+}
+
+}  // namespace media

@@ -1,0 +1,18 @@
+// A counting pass over a file's packets, for containers that do not say how
+// many frames and samples they hold. Reads packets only; decodes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace media {
+
+struct StreamCensus {
+  int64_t video_frames = 0;
+  int64_t audio_samples = 0;  // sample frames
+};
+
+// audio_stream may be -1.
+StreamCensus count_streams(const std::string& path, int video_stream, int audio_stream);
+
+}  // namespace media

@@ -1,0 +1,36 @@
+// One video encoder fed with host RGB32 frames: picks the pixel format,
+// converts (flipping the bottom-up rows), encodes and hands packets on.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "filter/host_interface.h"
+#include "media/ffmpeg_helpers.h"
+#include "media/writer.h"
+
+namespace media {
+
+using PacketSink = std::function<void(AVPacket*)>;
+
+// libx264 unless the name is given; nullptr when there is no such encoder.
+const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat* container);
+
+class VideoEncoder {
+ public:
+  VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header, const WriterOptions& options);
+
+  AVCodecContext* context() const { return context_.get(); }
+  void send(const VideoFrame& frame, int64_t pts, const PacketSink& sink);
+  void flush(const PacketSink& sink);
+
+ private:
+  void drain(const PacketSink& sink);
+
+  CodecContext context_;
+  Frame picture_;
+  Packet packet_;
+  Scaler scaler_;
+};
+
+}  // namespace media

@@ -1,0 +1,105 @@
+#include "media/writer.h"
+
+#include <exception>
+#include <thread>
+
+#include "media/bounded_queue.h"
+#include "media/image_pattern.h"
+#include "media/media_error.h"
+#include "media/sinks.h"
+
+namespace media {
+
+namespace {
+
+constexpr size_t kEncodeQueue = 6;  // frames between the filter and the encoder
+
+// Runs one sink on an encode thread of its own behind a short queue.
+class QueuedWriter final : public Writer {
+ public:
+  QueuedWriter(std::unique_ptr<Sink> sink, const WriterOptions& options)
+      : sink_(std::move(sink)), overwrite_(options.overwrite), cancel_(options.cancel) {
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~QueuedWriter() override {
+    abandon_ = true;
+    queue_.close();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void write(PVideoFrame frame, std::vector<uint8_t> audio) override {
+    if (failed_) rethrow();
+    if (!queue_.push(Item{std::move(frame), std::move(audio)})) rethrow();
+  }
+
+  void finish() override {
+    queue_.close();
+    if (thread_.joinable()) thread_.join();
+    rethrow();
+    if (stopping()) throw MediaError("interrupted; nothing was written");
+    sink_->commit(overwrite_);
+  }
+
+  std::string description() const override { return sink_->description(); }
+
+ private:
+  struct Item {
+    PVideoFrame frame;
+    std::vector<uint8_t> audio;
+  };
+
+  bool stopping() const { return abandon_ || (cancel_ && cancel_->load()); }
+
+  void run() {
+    try {
+      while (auto item = queue_.pop()) {
+        if (stopping()) return;
+        sink_->encode(*item->frame, item->audio);
+      }
+      sink_->close([this] { return stopping(); });
+    } catch (...) {
+      error_ = std::current_exception();
+      failed_ = true;
+      queue_.close();
+    }
+  }
+
+  void rethrow() {
+    if (failed_) std::rethrow_exception(error_);
+    if (stopping()) throw MediaError("interrupted; nothing was written");
+  }
+
+  std::unique_ptr<Sink> sink_;
+  bool overwrite_;
+  const std::atomic<bool>* cancel_;
+  BoundedQueue<Item> queue_{kEncodeQueue};
+  std::atomic<bool> abandon_{false};
+  std::atomic<bool> failed_{false};
+  std::exception_ptr error_;  // written before failed_ is set
+  std::thread thread_;
+};
+
+}  // namespace
+
+bool writes_pictures(const std::string& path) { return is_png_name(path); }
+
+bool writes_picture_sequence(const std::string& path) { return is_png_name(path) && has_pattern(path); }
+
+std::vector<std::string> output_paths(const std::string& path, int first, int last) {
+  if (!writes_picture_sequence(path)) return {path};
+  std::vector<std::string> paths;
+  for (int n = first; n <= last; ++n) paths.push_back(expand_pattern(path, n));
+  return paths;
+}
+
+std::unique_ptr<Writer> Writer::create(const std::string& path, const VideoInfo& vi, int first_frame,
+                                       const WriterOptions& options) {
+  if (vi.width <= 0 || vi.height <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0)
+    throw MediaError("cannot write '" + path + "': the clip has no picture size or frame rate");
+  std::unique_ptr<Sink> sink =
+      writes_pictures(path) ? make_png_sink(path, vi, first_frame) : make_container_sink(path, vi, options);
+  return std::make_unique<QueuedWriter>(std::move(sink), options);
+}
+
+}  // namespace media

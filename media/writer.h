@@ -1,0 +1,69 @@
+// Writes a clip's frames and audio to a media file, a PNG picture or a
+// numbered PNG sequence.
+//
+//   auto writer = media::Writer::create("out.mp4", vi, first_frame, options);
+//   for each frame: writer->write(frame, audio_of_that_frame);
+//   writer->finish();   // only now does out.mp4 appear
+//
+// The container follows the name's extension. Video defaults to H.264
+// (libx264, CRF 18, preset medium, yuv420p); FFV1 and other RGB-capable
+// codecs get the picture without conversion (bgr0 or rgb24; the fourth byte
+// of an RGB32 pixel is not alpha). Audio is AAC in mp4, PCM elsewhere: 8-bit
+// stays 8-bit where the container takes it, anything else becomes 16-bit.
+// A name ending in .png writes pictures: one per frame for a %d pattern,
+// numbered by frame number, otherwise the one frame of a one-frame clip.
+//
+// Encoding runs on a thread of the writer's own behind a short queue. All
+// output is written under temporary names and renamed into place by
+// finish(); a writer destroyed without finish() leaves nothing behind.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filter/host_interface.h"
+
+namespace media {
+
+struct WriterOptions {
+  std::string video_codec;             // an FFmpeg encoder name; empty: the default
+  std::optional<int> crf;              // libx264: 18 when not given
+  std::optional<std::string> preset;   // libx264: "medium" when not given
+  bool overwrite = false;              // replace existing files
+  // Polled between frames; when it turns true the writer stops and finish() fails.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+class Writer {
+ public:
+  // vi: picture size, frame rate, the number of frames that will be written,
+  // and the audio format (none when audio_samples_per_second is 0).
+  // first_frame numbers the pictures of a PNG sequence. Throws MediaError.
+  static std::unique_ptr<Writer> create(const std::string& path, const VideoInfo& vi, int first_frame,
+                                        const WriterOptions& options);
+  virtual ~Writer() = default;
+
+  // One RGB32 frame (bottom line first) and the audio that plays with it:
+  // whole sample frames of vi's sample type, interleaved.
+  virtual void write(PVideoFrame frame, std::vector<uint8_t> audio) = 0;
+  // Flushes the encoders, closes the file and renames everything into place.
+  virtual void finish() = 0;
+  // What is written, e.g. "libx264 yuv420p, aac 44100 Hz 2 ch".
+  virtual std::string description() const = 0;
+};
+
+// The files that writing frames first..last to `path` makes: the path
+// itself, or one name per frame for a PNG pattern. Throws MediaError for a
+// malformed pattern.
+std::vector<std::string> output_paths(const std::string& path, int first, int last);
+
+// True when `path` is written as PNG pictures rather than a media file.
+bool writes_pictures(const std::string& path);
+// True when it is a PNG pattern (one file per frame).
+bool writes_picture_sequence(const std::string& path);
+
+}  // namespace media

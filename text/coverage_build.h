@@ -23,13 +23,16 @@ void build_coverage_reference(const SurfaceView& surface, uint8_t* coverage);
 // every other pixel's entry is (0, 0) when the surface is 0 outside it.
 PixelRect coverage_region(const PixelRect& surface_rect, int32_t frame_width, int32_t frame_height);
 
-// Builds the entries of the frame pixels in region only (16 at a time), the
-// same values as the reference. Needs pitch >= surface_pitch(W).
-void build_coverage_region(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage);
+// Builds the entries of the frame pixels in region only, 16 or 32 at a time
+// (lanes; 0 picks coverage_region_lanes()), the same values as the
+// reference. Needs pitch >= surface_pitch(W).
+void build_coverage_region(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage, int lanes = 0);
+// The widest lanes this processor runs: 32 with AVX2, else 16.
+int coverage_region_lanes();
 
 // Builds the whole map from a surface that is 0 outside drawn (surface
 // pixels), given a map that is (0, 0) outside previous (frame pixels, the
 // value this returned last time). Returns the frame pixels that may now hold
 // coverage, to be passed back as previous next time.
 PixelRect build_coverage_fast(const SurfaceView& surface, const PixelRect& drawn, const PixelRect& previous,
-                              uint8_t* coverage);
+                              uint8_t* coverage, int lanes = 0);

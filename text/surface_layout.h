@@ -23,10 +23,10 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-// The fast coverage kernel reads 16 bytes at byte columns up to W + 17, so
+// The fast coverage kernel reads 32 bytes at byte columns up to W + 33, so
 // every line carries this much beyond its W + 4 bytes of pixels; the padding
 // is never drawn on and stays 0.
-constexpr int32_t kSurfaceLinePadding = 16;
+constexpr int32_t kSurfaceLinePadding = 32;
 
 constexpr int64_t surface_width_pixels(int64_t frame_width) { return 8 * frame_width + 32; }
 constexpr int64_t surface_height_lines(int64_t frame_height) { return 8 * frame_height + 32; }

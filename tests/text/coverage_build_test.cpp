@@ -12,13 +12,14 @@ namespace {
 
 using Map = std::vector<uint8_t>;
 
-enum class Kernel { kReference, kFastWholeSurface, kFastTight };
+enum class Kernel { kReference, kFastWholeSurface, kFastTight, kFastTight16 };
 
 std::string kernel_name(const testing::TestParamInfo<Kernel>& info) {
   switch (info.param) {
     case Kernel::kReference: return "Reference";
     case Kernel::kFastWholeSurface: return "FastWholeSurface";
     case Kernel::kFastTight: return "FastTight";
+    case Kernel::kFastTight16: return "FastTight16";
   }
   return "";
 }
@@ -47,6 +48,9 @@ Map build(Kernel kernel, const TestSurface& s) {
       break;
     case Kernel::kFastTight:
       build_coverage_fast(s.view(), set_pixels(s), PixelRect{}, map.data());
+      break;
+    case Kernel::kFastTight16:
+      build_coverage_fast(s.view(), set_pixels(s), PixelRect{}, map.data(), 16);
       break;
   }
   return map;
@@ -165,7 +169,8 @@ TEST_P(CoverageBuild, InnerMarginsAddHaloToEdgePixelsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, CoverageBuild,
-                         testing::Values(Kernel::kReference, Kernel::kFastWholeSurface, Kernel::kFastTight),
+                         testing::Values(Kernel::kReference, Kernel::kFastWholeSurface, Kernel::kFastTight,
+                                         Kernel::kFastTight16),
                          kernel_name);
 
 TEST(CoverageRegion, CoversExactlyThePixelsThatReadTheRectangle) {
@@ -186,9 +191,19 @@ TEST(CoverageRegion, CoversExactlyThePixelsThatReadTheRectangle) {
 
 // Random text-like patches in random places, frame after frame, over one map:
 // the fast kernel must wipe what it left before and match the plain rule.
-TEST(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
+// The lane widths this processor can run.
+std::vector<int> lane_widths() {
+  std::vector<int> widths{16};
+  if (coverage_region_lanes() == 32) widths.push_back(32);
+  return widths;
+}
+
+class CoverageBuildFast : public testing::TestWithParam<int> {};
+
+TEST_P(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
+  const int lanes = GetParam();
   std::mt19937 rng(11);
-  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{64, 48}, std::pair{83, 31}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{64, 48}, std::pair{83, 31}, std::pair{33, 4}}) {
     TestSurface s(w, h);
     Map fast(2 * static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     Map reference(fast.size());
@@ -210,13 +225,13 @@ TEST(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
                                        static_cast<int32_t>(y1)});
       }
       build_coverage_reference(s.view(), reference.data());
-      previous = build_coverage_fast(s.view(), drawn, previous, fast.data());
+      previous = build_coverage_fast(s.view(), drawn, previous, fast.data(), lanes);
       ASSERT_EQ(fast, reference) << w << "x" << h << " frame " << frame;
     }
   }
 }
 
-TEST(CoverageBuildFast, MatchesReferenceOnDenseNoise) {
+TEST_P(CoverageBuildFast, MatchesReferenceOnDenseNoise) {
   std::mt19937 rng(5);
   TestSurface s(45, 13);
   for (auto& b : s.bytes) b = static_cast<uint8_t>(rng() & rng());
@@ -226,8 +241,10 @@ TEST(CoverageBuildFast, MatchesReferenceOnDenseNoise) {
   Map fast(2 * 45 * 13, 0), reference(fast.size());
   build_coverage_reference(s.view(), reference.data());
   build_coverage_fast(s.view(), PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())},
-                      PixelRect{}, fast.data());
+                      PixelRect{}, fast.data(), GetParam());
   EXPECT_EQ(fast, reference);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, CoverageBuildFast, testing::ValuesIn(lane_widths()));
 
 }  // namespace

@@ -142,6 +142,25 @@ TEST(CalibrationFrame, NoPulseTrainPrintsNothing) {
   EXPECT_EQ(differing_pixels(*out, *fx.input()), 0);
 }
 
+TEST(CalibrationFrame, SmallFramesCutTheTableSafely) {
+  // 200 pixels wide on the right side: x is negative and the lines' starts
+  // are cut off. 40 lines high: ten lines do not fit. What shows is still
+  // only a mix of the input.
+  OverlayFixture fx(200, 40, 128, false, ten_channels);
+  const PVideoFrame out = fx.filter->GetFrame(2, &fx.env);
+  ASSERT_EQ(fx.filter->channels.channel_count, 10);
+  const PVideoFrame in = fx.input();
+  int64_t changed = 0;
+  for (int32_t row = 0; row < 40; ++row) {
+    for (int32_t col = 0; col < 200; ++col) {
+      if (word_at(*in, row, col) == word_at(*out, row, col)) continue;
+      ++changed;
+      EXPECT_TRUE(is_yellow_black_mix(word_at(*in, row, col), word_at(*out, row, col)));
+    }
+  }
+  EXPECT_GT(changed, 0);
+}
+
 TEST(CalibrationFrame, TheClipsOwnFramesAreNeverWritten) {
   OverlayFixture fx(kW, kH, 128, true, four_channels);
   fx.filter->GetFrame(2, &fx.env);

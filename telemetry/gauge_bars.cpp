@@ -1,5 +1,7 @@
 #include "telemetry/gauge_bars.h"
 
+#include <cassert>
+
 #include "telemetry/bar_fill.h"
 #include "telemetry/saturate.h"
 
@@ -91,6 +93,7 @@ LabelPosition rudder_label_position(const SurfaceConfig& c, int32_t H) {
 }
 
 GaugeLabels draw_gauge_bars(const FrameView& frame, const SurfaceTable& surfaces, const ChannelTable& channels) {
+  assert(frame.width >= 0 && frame.height >= 0 && (frame.bytes != nullptr || frame.width == 0 || frame.height == 0));
   GaugeLabels labels;
   auto configured = [](const SurfaceConfig& c) { return c.channel >= 1 && c.channel <= kChannelSlots; };
   for (int32_t i = left_aileron; i <= right_aileron; ++i) {

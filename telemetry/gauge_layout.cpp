@@ -1,5 +1,6 @@
 #include "telemetry/gauge_layout.h"
 
+#include <cassert>
 #include <limits>
 
 #include "telemetry/saturate.h"
@@ -41,6 +42,7 @@ void lay_out_rudder(SurfaceConfig& c, int64_t a, int64_t g, int64_t s, int64_t H
 }  // namespace
 
 void lay_out_gauges(SurfaceTable& surfaces, int32_t W, int32_t H) {
+  assert(W >= 0 && H >= 0);
   int64_t max_cdown = std::numeric_limits<int32_t>::min();
   int64_t min_cup = std::numeric_limits<int32_t>::max();
   bool any_vertical = false;

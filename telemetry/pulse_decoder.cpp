@@ -1,5 +1,6 @@
 #include "telemetry/pulse_decoder.h"
 
+#include <cassert>
 #include <limits>
 
 #include "telemetry/saturate.h"
@@ -25,6 +26,7 @@ DecoderLevels measure_levels(const WindowSamples& samples) {
 }  // namespace
 
 DecoderLevels decode_pulse_train(const WindowSamples& samples, int32_t audio_rate, ChannelTable& channels) {
+  assert(samples.len >= 0 && (samples.len == 0 || samples.data != nullptr));
   const DecoderLevels lv = measure_levels(samples);
   if (audio_rate <= 0) {
     channels.channel_count = -2;

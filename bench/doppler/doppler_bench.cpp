@@ -1,4 +1,4 @@
-// The Doppler peak search alone at two transform sizes.
+// The Doppler peak search alone: configuration, transform and search, as each new frame pays them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,6 +27,6 @@ void BM_PeakSearch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(search_peak(samples, fft_size, ref_bin));
   state.SetItemsProcessed(state.iterations() * fft_size);
 }
-BENCHMARK(BM_PeakSearch)->Arg(10)->Arg(13)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeakSearch)->Arg(10)->Arg(12)->Arg(13)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,5 +33,8 @@ void add_calibrate_command(CLI::App& app, CommandAction& action);
 void add_gauges_command(CLI::App& app, CommandAction& action);
 void add_doppler_command(CLI::App& app, CommandAction& action);
 void add_run_command(CLI::App& app, CommandAction& action);
+void add_synth_command(CLI::App& app, CommandAction& action);
+void add_demo_command(CLI::App& app, CommandAction& action);
+void add_telemetry_command(CLI::App& app, CommandAction& action);
 
 }  // namespace cli

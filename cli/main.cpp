@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   cli::add_gauges_command(app, action);
   cli::add_doppler_command(app, action);
   cli::add_run_command(app, action);
+  cli::add_telemetry_command(app, action);
+  cli::add_synth_command(app, action);
+  cli::add_demo_command(app, action);
 
   if (argc > 1 && argv[1][0] != '-') {
     bool known = false;

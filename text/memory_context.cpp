@@ -91,23 +91,30 @@ void DrawingContext::or_glyph(const GlyphBitmap& glyph, int64_t x, int64_t y) {
   if (box.empty()) return;
   drawn_ = drawn_.united(box);
   if (box.left == x && box.top == y && box.right == x + glyph.width && box.bottom == y + glyph.rows) {
-    // Wholly inside (the usual case): each glyph line goes in by 7-byte words,
-    // shifted into place; a word reaches at most 7 bytes past the glyph, which
-    // the line's padding holds.
+    // Wholly inside (the usual case): each glyph line goes in by 8-byte
+    // words, shifted into place with the bits that spill carried on to the
+    // next word. A word reaches at most 8 bytes past the glyph's last byte,
+    // which the line's padding holds.
     static_assert(kSurfaceLinePadding >= 8);
     const int shift = static_cast<int>(x % 8);
     for (int32_t r = 0; r < glyph.rows; ++r) {
       const uint8_t* src = glyph.bits.data() + static_cast<size_t>(r) * static_cast<size_t>(glyph.pitch);
       uint8_t* dst = bits_.get() + static_cast<ptrdiff_t>(y + r) * pitch_ + x / 8;
-      for (int32_t i = 0; i < glyph.pitch; i += 7) {
-        const int n = std::min(7, glyph.pitch - i);
+      uint64_t carry = 0;
+      int32_t i = 0;
+      for (; i < glyph.pitch; i += 8) {
+        const int n = std::min(8, glyph.pitch - i);
         uint64_t v, d;
         std::memcpy(&v, src + i, 8);
-        v = (__builtin_bswap64(v) & (~uint64_t{0} << (64 - 8 * n))) >> shift;  // leftmost pixel in bit 63
+        v = __builtin_bswap64(v);  // leftmost pixel in bit 63
+        if (n < 8) v &= ~uint64_t{0} << (64 - 8 * n);
+        const uint64_t out = (v >> shift) | carry;
+        carry = shift != 0 ? v << (64 - shift) : 0;
         std::memcpy(&d, dst + i, 8);
-        d |= __builtin_bswap64(v);
+        d |= __builtin_bswap64(out);
         std::memcpy(dst + i, &d, 8);
       }
+      if (carry != 0) dst[i] |= static_cast<uint8_t>(carry >> 56);
     }
     return;
   }

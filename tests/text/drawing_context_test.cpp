@@ -87,6 +87,43 @@ TEST(TextOut, BoldGlyphsAtCellHeight128) {
   EXPECT_TRUE(dc->drawn().contains(box));
 }
 
+// Every glyph pixel lands where the font puts it, at every bit offset within
+// a byte and when the glyph hangs over any edge of the surface.
+TEST(TextOut, GlyphPixelsLandWhereTheFontPutsThem) {
+  bool whole_words = false;  // a glyph line of 8 or 16 bytes, whose spill goes past the last word
+  for (const int32_t height : {128, -50, -60, -64, -68, -72}) {
+    for (const char ch : {'W', 'M', '8'}) {
+      auto probe = make(12, 10, height);
+      const GlyphBitmap g = probe->font().glyph(static_cast<uint8_t>(ch));
+      ASSERT_GT(g.width, 20);
+      whole_words |= g.pitch % 8 == 0;
+      const int32_t sw = probe->width_pixels(), sh = probe->height_lines();
+      std::vector<std::pair<int32_t, int32_t>> origins;
+      for (int32_t shift = 0; shift < 8; ++shift) origins.emplace_back(8 + shift, 100);
+      origins.insert(origins.end(), {{-30, 100}, {-g.left - 3, 100}, {sw - 20, 100}, {sw - g.width - g.left + 5, 100},
+                                     {40, 30}, {40, sh + 40}, {-25, 20}, {sw - 30, sh + 50}});
+      for (const auto& [x, y] : origins) {
+        auto dc = make(12, 10, height);
+        SetTextAlign(dc.get(), TA_LEFT | TA_BASELINE);
+        TextOutA(dc.get(), x, y, &ch, 1);
+        const int32_t gx = x + g.left, gy = y - g.top;
+        for (int32_t sy = 0; sy < sh; ++sy) {
+          for (int32_t sx = 0; sx < sw; ++sx) {
+            const int32_t c = sx - gx, r = sy - gy;
+            const bool want = c >= 0 && c < g.width && r >= 0 && r < g.rows &&
+                              ((g.bits[static_cast<size_t>(r * g.pitch + c / 8)] >> (7 - c % 8)) & 1);
+            ASSERT_EQ(pixel(*dc, sx, sy), want)
+                << ch << " height " << height << " origin " << x << "," << y << " pixel " << sx << "," << sy;
+          }
+        }
+        for (int32_t sy = 0; sy < sh; ++sy)
+          for (ptrdiff_t col = 12 + 4; col < dc->pitch(); ++col) ASSERT_EQ(dc->bits()[sy * dc->pitch() + col], 0);
+      }
+    }
+  }
+  EXPECT_TRUE(whole_words) << "no glyph exercised a line of whole words";
+}
+
 TEST(TextOut, LaterCellsWipeEarlierText) {
   auto dc = make(64, 48);
   SetTextAlign(dc.get(), TA_LEFT | TA_BASELINE);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -34,6 +35,41 @@ TEST(Rgb32Blend, Arithmetic) {
     EXPECT_EQ(frame[1], c.bgr_out[1]) << c.name;
     EXPECT_EQ(frame[2], c.bgr_out[2]) << c.name;
     EXPECT_EQ(frame[3], 0x5A) << c.name << ": the fourth byte is not ours";
+  }
+}
+
+// Groups of four pixels and the pixels after the last group, against the
+// formula channel by channel; (0, 0) entries scattered among the others.
+TEST(Rgb32Blend, EveryPixelFollowsTheFormula) {
+  const int32_t w = 39, h = 6, pitch = 4 * w + 12;
+  std::mt19937 rng(21);
+  for (const auto& [text, halo] : {std::pair{kYellow, kBlack}, std::pair{0x3080F0u, 0x102030u}, std::pair{0xFFFFFFu, 0xFFFFFFu}}) {
+    std::vector<uint8_t> coverage(2 * w * h);
+    for (size_t i = 0; i < coverage.size(); i += 2) {
+      const uint32_t kind = rng() % 4;
+      const uint8_t t = kind == 0 ? 0 : static_cast<uint8_t>(rng() % 65);
+      const uint8_t hh = kind == 0 ? 0 : static_cast<uint8_t>(rng() % (65 - t));
+      coverage[i] = t;
+      coverage[i + 1] = hh;
+    }
+    std::vector<uint8_t> frame(pitch * h);
+    for (auto& b : frame) b = static_cast<uint8_t>(rng());
+    const std::vector<uint8_t> before = frame;
+    blend_rgb32(coverage.data(), w, h, PixelRect{0, 0, w, h}, frame.data(), pitch, text, halo);
+    for (int32_t r = 0; r < h; ++r) {
+      const int32_t row = h - 1 - r;
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t t = coverage[2 * (r * w + x)], hh = coverage[2 * (r * w + x) + 1];
+        for (int ch = 0; ch < 4; ++ch) {
+          const size_t i = static_cast<size_t>(row * pitch + 4 * x + ch);
+          const uint8_t want = (ch == 3 || (t | hh) == 0)
+                                   ? before[i]
+                                   : blend_channel(before[i], t, hh, (text >> (8 * ch)) & 0xFF, (halo >> (8 * ch)) & 0xFF);
+          ASSERT_EQ(frame[i], want) << r << "," << x << "," << ch << " entry " << t << "," << hh;
+        }
+      }
+      for (int32_t b = 4 * w; b < pitch; ++b) ASSERT_EQ(frame[row * pitch + b], before[row * pitch + b]);
+    }
   }
 }
 

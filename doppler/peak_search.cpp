@@ -1,11 +1,11 @@
 #include "doppler/peak_search.h"
 
+#include <kiss_fftr.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <memory>
-
-#include <kiss_fftr.h>
 
 namespace {
 
@@ -53,7 +53,8 @@ PeakSearch search_peak(const WindowSamples& samples, int32_t fft_size, int32_t r
   const size_t bins = static_cast<size_t>(fft_size) / 2 + 1;
   std::unique_ptr<kiss_fft_scalar, FreeDeleter> input(
       static_cast<kiss_fft_scalar*>(std::malloc(sizeof(kiss_fft_scalar) * static_cast<size_t>(fft_size))));
-  std::unique_ptr<kiss_fft_cpx, FreeDeleter> output(static_cast<kiss_fft_cpx*>(std::malloc(sizeof(kiss_fft_cpx) * bins)));
+  std::unique_ptr<kiss_fft_cpx, FreeDeleter> output(
+      static_cast<kiss_fft_cpx*>(std::malloc(sizeof(kiss_fft_cpx) * bins)));
   if (!input || !output) return {};
 
   kiss_fft_scalar* in = input.get();

@@ -2,10 +2,10 @@
 // strongest spectral bin near the reference bin out. No host involved.
 #pragma once
 
+#include <kiss_fft.h>
+
 #include <cstdint>
 #include <span>
-
-#include <kiss_fft.h>
 
 #include "filter/window_samples.h"
 

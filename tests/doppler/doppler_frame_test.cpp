@@ -10,8 +10,8 @@
 #include "filter/telemetry_overlay.h"
 #include "host/memory_clip.h"
 #include "host/script_environment.h"
-#include "tests/doppler/synthetic_window.h"
 #include "host/video_frame.h"
+#include "tests/doppler/synthetic_window.h"
 #include "text/drawing_context.h"
 #include "text/text_overlay.h"
 
@@ -41,8 +41,8 @@ struct Fixture {
     const int64_t samples = int64_t{kRate} / kFps * kFrames;
     const VideoInfo vi = host::rgb32_info(kWidth, kHeight, kFps, 1, kFrames, kRate, SAMPLE_INT16, 1, samples);
     picture = host::pattern_frame(vi, 7);
-    source = new host::MemoryClip(vi, {picture}, tone_bytes(static_cast<int32_t>(samples), 1 << exponent, tones),
-                                  parity);
+    source =
+        new host::MemoryClip(vi, {picture}, tone_bytes(static_cast<int32_t>(samples), 1 << exponent, tones), parity);
     PClip child(source);
     if (alternate) child = new AlternatingParity(child);
     filter = std::make_unique<TelemetryOverlay>(child, 128, ref_bin, exponent, &env);
@@ -102,7 +102,9 @@ std::string expected_line(int32_t peak, int32_t speed) {
 
 TEST(DopplerLine, FormatsPeakAndSpeed) {
   char line[kDopplerLineCapacity];
-  struct Case { int32_t peak, speed; } cases[] = {{110, 30}, {90, -37}, {0, 0}, {INT32_MIN, INT32_MIN}};
+  struct Case {
+    int32_t peak, speed;
+  } cases[] = {{110, 30}, {90, -37}, {0, 0}, {INT32_MIN, INT32_MIN}};
   for (const Case& c : cases) {
     const int length = wsprintfA(line, kDopplerFormat, c.peak, c.speed);
     EXPECT_EQ(std::string(line, static_cast<size_t>(length)), expected_line(c.peak, c.speed));

@@ -47,9 +47,7 @@ TEST(StrongestBin, EqualPowersGiveTheLowerBin) {
   EXPECT_EQ(strongest_bin(spectrum, 100), 90);
 }
 
-TEST(StrongestBin, FlatSpectrumGivesTheRangesFirstBin) {
-  EXPECT_EQ(strongest_bin(flat_spectrum(257, 1.0), 100), 80);
-}
+TEST(StrongestBin, FlatSpectrumGivesTheRangesFirstBin) { EXPECT_EQ(strongest_bin(flat_spectrum(257, 1.0), 100), 80); }
 
 TEST(StrongestBin, ZeroPowerNeverWins) {
   auto spectrum = flat_spectrum(257, 0.0);

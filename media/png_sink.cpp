@@ -23,7 +23,7 @@ class PngSink final : public Sink {
     const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
     if (!png) throw MediaError("FFmpeg has no PNG encoder");
     WriterOptions plain;
-    encoder_ = std::make_unique<VideoEncoder>(png, vi, false, plain);
+    encoder_ = std::make_unique<VideoEncoder>(png, vi, false, plain, true);
   }
 
   void encode(const VideoFrame& frame, const std::vector<uint8_t>&) override {
@@ -33,18 +33,18 @@ class PngSink final : public Sink {
     TempOutput& file = files_.back();
     std::FILE* out = std::fopen(file.path().c_str(), "wb");
     if (!out) throw MediaError("cannot write '" + name + "'; check that its folder can be written");
-    bool ok = true;
+    bool ok = true, wrote = false;
     auto write = [&](AVPacket* p) {
+      wrote = true;
       if (std::fwrite(p->data, 1, static_cast<size_t>(p->size), out) != static_cast<size_t>(p->size)) ok = false;
     };
     try {
       encoder_->send(frame, 0, write);
-      // One encoder per picture would be wasteful; PNG packets come out at once.
     } catch (...) {
       std::fclose(out);
       throw;
     }
-    if (std::fclose(out) != 0 || !ok) throw MediaError("cannot write '" + name + "': the disk may be full");
+    if (std::fclose(out) != 0 || !ok || !wrote) throw MediaError("cannot write '" + name + "': the disk may be full");
   }
 
   void close(const std::function<bool()>&) override {}

@@ -175,7 +175,8 @@ Handle<SourceClip> SourceClip::open(const std::string& path) {
   if (frames <= 0 || (audio && samples < 0)) {
     StreamCensus census = count_streams(path, video_stream, audio_stream);
     if (frames <= 0) frames = census.video_frames;
-    if (audio && samples < 0) samples = census.audio_samples;
+    if (audio && samples < 0)
+      samples = census.audio_exact ? census.audio_samples : count_audio_by_decoding(path, audio_stream);
   }
   if (frames <= 0) throw MediaError("'" + path + "' holds no video frames; the file may be damaged");
   if (frames > INT32_MAX) frames = INT32_MAX;

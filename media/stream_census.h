@@ -10,7 +10,11 @@ namespace media {
 struct StreamCensus {
   int64_t video_frames = 0;
   int64_t audio_samples = 0;  // sample frames
+  bool audio_exact = true;     // false when some packet told its length neither by size nor by duration
 };
+
+// Sample frames of an audio stream, by decoding all of it.
+int64_t count_audio_by_decoding(const std::string& path, int audio_stream);
 
 // audio_stream may be -1.
 StreamCensus count_streams(const std::string& path, int video_stream, int audio_stream);

@@ -52,7 +52,7 @@ const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat*
 }
 
 VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header,
-                           const WriterOptions& options) {
+                           const WriterOptions& options, bool immediate) {
   context_.reset(avcodec_alloc_context3(codec));
   if (!context_) throw MediaError("out of memory for an encoder");
   AVCodecContext* c = context_.get();
@@ -62,7 +62,7 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   c->framerate = AVRational{vi.fps_numerator, vi.fps_denominator};
   c->pix_fmt = choose_pixel_format(codec);
   c->sample_aspect_ratio = AVRational{1, 1};
-  c->thread_count = 0;  // as ffmpeg does: one per core
+  c->thread_count = immediate ? 1 : 0;  // 0: one per core, as ffmpeg does
   if (global_header) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(c->pix_fmt);

@@ -18,7 +18,10 @@ const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat*
 
 class VideoEncoder {
  public:
-  VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header, const WriterOptions& options);
+  // immediate: every send() hands its packet on at once (no frame threads),
+  // as one file per picture needs.
+  VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header, const WriterOptions& options,
+               bool immediate = false);
 
   AVCodecContext* context() const { return context_.get(); }
   void send(const VideoFrame& frame, int64_t pts, const PacketSink& sink);

@@ -258,4 +258,29 @@ TEST(DopplerFrame, NarrowFrameStartsLeftOfThePicture) {
   EXPECT_EQ(drawn[0].max_x, drawn[1].max_x - 160);
 }
 
+TEST(DopplerFrame, SmallestAndLargestTransforms) {
+  host::ScriptEnvironment env;
+  // Exponent 1: a two-point transform; ref_bin 2 searches bin 1 alone, where the Nyquist tone lies.
+  {
+    const VideoInfo vi = host::rgb32_info(64, 32, kFps, 1, 4, kRate, SAMPLE_INT16, 1, 4 * 1920);
+    TelemetryOverlay filter(new host::MemoryClip(vi, {}, tone_bytes(4 * 1920, 2, {{1, 8000.0}})), 128, 2, 1, &env);
+    ASSERT_EQ(filter.window_lead, 0);
+    filter.doppler_frame(0, &env);
+    EXPECT_EQ(filter.peak_bin, 1);
+  }
+  // Exponent 20: 546 frames of audio per transform, lead 273; the range 400000 to 599999 is cut at the
+  // last bin, 524288, where a Nyquist tone lies.
+  {
+    const int64_t samples = int64_t{1920} * 560;
+    const VideoInfo vi = host::rgb32_info(64, 32, kFps, 1, 560, kRate, SAMPLE_INT16, 1, samples);
+    TelemetryOverlay filter(
+        new host::MemoryClip(vi, {}, tone_bytes(static_cast<int32_t>(samples), 1 << 20, {{1 << 19, 8000.0}})), 128,
+        500000, 20, &env);
+    ASSERT_EQ(filter.window_lead, 273);
+    EXPECT_EQ(filter.find_peak_bin(272, &env), 500000);
+    EXPECT_EQ(filter.find_peak_bin(273, &env), 524288);
+    EXPECT_EQ(doppler_speed(500000, 524288), 15);  // 15.63
+  }
+}
+
 }  // namespace

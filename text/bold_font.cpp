@@ -8,31 +8,46 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
-// The file and face index that fontconfig picks for a bold face of family; empty when none.
+// The file and face index that fontconfig picks for a bold face of family;
+// empty when none. Each lookup loads a configuration of its own and destroys
+// it again: the process-wide one is never freed, and its parse loses memory
+// that leak checkers then report. The answers are kept, as that costs a few
+// milliseconds.
 std::pair<std::string, int> match_bold(const char* family) {
+  static std::mutex mutex;
+  static std::map<std::string, std::pair<std::string, int>> answers;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (const auto known = answers.find(family); known != answers.end()) return known->second;
+
   std::pair<std::string, int> found{"", 0};
-  FcPattern* pattern = FcPatternCreate();
-  if (pattern == nullptr) return found;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  if (match != nullptr) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      found = {reinterpret_cast<const char*>(file), index};
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcPattern* pattern = config != nullptr ? FcPatternCreate() : nullptr;
+  if (pattern != nullptr) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    if (match != nullptr) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        found = {reinterpret_cast<const char*>(file), index};
+      }
+      FcPatternDestroy(match);
     }
-    FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
   }
-  FcPatternDestroy(pattern);
+  if (config != nullptr) FcConfigDestroy(config);
+  answers.emplace(family, found);
   return found;
 }
 

@@ -83,16 +83,26 @@ void build_region_16(const SurfaceView& surface, const PixelRect& region, uint8_
   CoverageLanes<16>::build(surface, region, coverage);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void build_region_32(const SurfaceView& surface, const PixelRect& region,
                                                       uint8_t* coverage) {
   CoverageLanes<32>::build(surface, region, coverage);
 }
+#else
+void build_region_32(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage) {
+  CoverageLanes<32>::build(surface, region, coverage);
+}
+#endif
 
 }  // namespace
 
 int coverage_region_lanes() {
+#if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2 ? 32 : 16;
+#else
+  return 16;
+#endif
 }
 
 void build_coverage_region(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage, int lanes) {
@@ -100,7 +110,8 @@ void build_coverage_region(const SurfaceView& surface, const PixelRect& region, 
   assert(region.empty() || (region.left >= 0 && region.top >= 0 && region.right <= surface.frame_width &&
                             region.bottom <= surface.frame_height));
   if (region.empty()) return;
-  if (lanes == 0) lanes = coverage_region_lanes();
+  // 32 lanes only where the processor runs them.
+  if (lanes == 0 || lanes > coverage_region_lanes()) lanes = coverage_region_lanes();
   if (lanes == 32) {
     build_region_32(surface, region, coverage);
   } else {

@@ -146,7 +146,8 @@ const GlyphBitmap& BoldFont::glyph(uint8_t ch) {
     std::memcpy(g.bits.data() + static_cast<size_t>(r) * static_cast<size_t>(g.pitch), src,
                 static_cast<size_t>(g.pitch));
     // Bits past the glyph's width are padding; make sure they are clear.
-    if (g.width % 8 != 0) g.bits[static_cast<size_t>(r) * g.pitch + g.pitch - 1] &= static_cast<uint8_t>(0xFF << (8 - g.width % 8));
+    if (g.width % 8 != 0)
+      g.bits[static_cast<size_t>(r) * g.pitch + g.pitch - 1] &= static_cast<uint8_t>(0xFF << (8 - g.width % 8));
   }
   return g;
 }

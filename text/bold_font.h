@@ -19,7 +19,7 @@ struct GlyphBitmap {
   int32_t top = 0;      // baseline to the bitmap's top line (up is positive)
   int32_t width = 0;    // pixels
   int32_t rows = 0;
-  int32_t pitch = 0;    // bytes per bitmap line
+  int32_t pitch = 0;          // bytes per bitmap line
   std::vector<uint8_t> bits;  // rows top-down, then 8 bytes of 0
 };
 

@@ -26,7 +26,7 @@ void build_coverage_reference(const SurfaceView& surface, uint8_t* coverage) {
         line[i] = surface.bits + (y0 - 8 + i) * surface.pitch;
         uint32_t three;
         std::memcpy(&three, line[i] + c - 1, 4);  // the margin keeps the fourth byte inside the line
-        any |= three & 0x00FFFFFFu;  // little-endian: the first three bytes
+        any |= three & 0x00FFFFFFu;               // little-endian: the first three bytes
       }
       if (any == 0) {
         out[0] = 0;
@@ -68,7 +68,7 @@ PixelRect coverage_region(const PixelRect& surface_rect, int32_t frame_width, in
   const int64_t first_byte = floor_div8(surface_rect.left);
   const int64_t last_byte = floor_div8(int64_t{surface_rect.right} - 1);
   const int64_t x0 = first_byte - 3;
-  const int64_t x1 = last_byte;  // exclusive: x + 1 <= last_byte
+  const int64_t x1 = last_byte;                                                // exclusive: x + 1 <= last_byte
   const int64_t y0 = -int64_t{floor_div8(-(int64_t{surface_rect.top} - 27))};  // ceil((top - 27) / 8)
   const int64_t y1 = int64_t{floor_div8(int64_t{surface_rect.bottom} - 1 - 4)} + 1;
   PixelRect r{static_cast<int32_t>(x0 < 0 ? 0 : x0), static_cast<int32_t>(y0 < 0 ? 0 : y0),
@@ -85,7 +85,7 @@ void build_region_16(const SurfaceView& surface, const PixelRect& region, uint8_
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void build_region_32(const SurfaceView& surface, const PixelRect& region,
-                                                      uint8_t* coverage) {
+                                                     uint8_t* coverage) {
   CoverageLanes<32>::build(surface, region, coverage);
 }
 #else

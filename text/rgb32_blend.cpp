@@ -33,11 +33,13 @@ struct QuadBlend {
   __m128i text, halo, sixty_four, colour_bytes;
 
   QuadBlend(uint32_t text_colour, uint32_t halo_colour)
-      : text(_mm_set_epi16(0, static_cast<short>((text_colour >> 16) & 0xFF), static_cast<short>((text_colour >> 8) & 0xFF),
-                           static_cast<short>(text_colour & 0xFF), 0, static_cast<short>((text_colour >> 16) & 0xFF),
+      : text(_mm_set_epi16(0, static_cast<short>((text_colour >> 16) & 0xFF),
+                           static_cast<short>((text_colour >> 8) & 0xFF), static_cast<short>(text_colour & 0xFF), 0,
+                           static_cast<short>((text_colour >> 16) & 0xFF),
                            static_cast<short>((text_colour >> 8) & 0xFF), static_cast<short>(text_colour & 0xFF))),
-        halo(_mm_set_epi16(0, static_cast<short>((halo_colour >> 16) & 0xFF), static_cast<short>((halo_colour >> 8) & 0xFF),
-                           static_cast<short>(halo_colour & 0xFF), 0, static_cast<short>((halo_colour >> 16) & 0xFF),
+        halo(_mm_set_epi16(0, static_cast<short>((halo_colour >> 16) & 0xFF),
+                           static_cast<short>((halo_colour >> 8) & 0xFF), static_cast<short>(halo_colour & 0xFF), 0,
+                           static_cast<short>((halo_colour >> 16) & 0xFF),
                            static_cast<short>((halo_colour >> 8) & 0xFF), static_cast<short>(halo_colour & 0xFF))),
         sixty_four(_mm_set1_epi16(64)),
         colour_bytes(_mm_set1_epi32(0x00FFFFFF)) {}
@@ -47,8 +49,8 @@ struct QuadBlend {
     const __m128i t = _mm_shufflehi_epi16(_mm_shufflelo_epi16(th, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(0, 0, 0, 0));
     const __m128i h = _mm_shufflehi_epi16(_mm_shufflelo_epi16(th, _MM_SHUFFLE(1, 1, 1, 1)), _MM_SHUFFLE(1, 1, 1, 1));
     const __m128i keep = _mm_sub_epi16(_mm_sub_epi16(sixty_four, t), h);
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, keep), _mm_mullo_epi16(t, text)),
-                                      _mm_mullo_epi16(h, halo));
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p, keep), _mm_mullo_epi16(t, text)), _mm_mullo_epi16(h, halo));
     return _mm_srli_epi16(sum, 6);
   }
 

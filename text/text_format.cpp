@@ -82,8 +82,10 @@ int wsprintfA(char* buf, const char* format, ...) {
         // Not a conversion we know: keep the text, and stop at the end of the format.
         std::memcpy(out, start, static_cast<size_t>(f - start));
         out += f - start;
-        if (*f == '\0') --f;
-        else *out++ = *f;
+        if (*f == '\0')
+          --f;
+        else
+          *out++ = *f;
         break;
     }
   }

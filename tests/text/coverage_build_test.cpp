@@ -16,10 +16,14 @@ enum class Kernel { kReference, kFastWholeSurface, kFastTight, kFastTight16 };
 
 std::string kernel_name(const testing::TestParamInfo<Kernel>& info) {
   switch (info.param) {
-    case Kernel::kReference: return "Reference";
-    case Kernel::kFastWholeSurface: return "FastWholeSurface";
-    case Kernel::kFastTight: return "FastTight";
-    case Kernel::kFastTight16: return "FastTight16";
+    case Kernel::kReference:
+      return "Reference";
+    case Kernel::kFastWholeSurface:
+      return "FastWholeSurface";
+    case Kernel::kFastTight:
+      return "FastTight";
+    case Kernel::kFastTight16:
+      return "FastTight16";
   }
   return "";
 }
@@ -42,9 +46,9 @@ Map build(Kernel kernel, const TestSurface& s) {
       build_coverage_reference(s.view(), map.data());
       break;
     case Kernel::kFastWholeSurface:
-      build_coverage_fast(s.view(),
-                          PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())},
-                          PixelRect{}, map.data());
+      build_coverage_fast(
+          s.view(), PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())},
+          PixelRect{}, map.data());
       break;
     case Kernel::kFastTight:
       build_coverage_fast(s.view(), set_pixels(s), PixelRect{}, map.data());
@@ -92,8 +96,8 @@ TEST_P(CoverageBuild, SinglePixelNeighbourhoods) {
         for (int32_t x = 0; x < w; ++x) {
           const int dx = x - px, dy = y - py;
           const Entry want = (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) ? c.around[dy + 1][dx + 1] : Entry{0, 0};
-          EXPECT_EQ(at(map, w, x, y), want) << "pixel " << c.position << "," << c.line << " at " << x << "," << y
-                                            << " in " << w << "x" << h;
+          EXPECT_EQ(at(map, w, x, y), want)
+              << "pixel " << c.position << "," << c.line << " at " << x << "," << y << " in " << w << "x" << h;
         }
       }
     }
@@ -139,7 +143,7 @@ TEST_P(CoverageBuild, InnerMarginsAddHaloToEdgePixelsOnly) {
   const int32_t w = 6, h = 5;
   struct Band {
     const char* name;
-    int64_t x0, x1, y0, y1;          // surface pixels set, half-open
+    int64_t x0, x1, y0, y1;              // surface pixels set, half-open
     bool (*edge)(int32_t x, int32_t y);  // frame pixels allowed to get halo
   };
   const Band bands[] = {
@@ -203,7 +207,8 @@ class CoverageBuildFast : public testing::TestWithParam<int> {};
 TEST_P(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
   const int lanes = GetParam();
   std::mt19937 rng(11);
-  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{64, 48}, std::pair{83, 31}, std::pair{33, 4}}) {
+  for (const auto& [w, h] :
+       {std::pair{1, 1}, std::pair{17, 9}, std::pair{64, 48}, std::pair{83, 31}, std::pair{33, 4}}) {
     TestSurface s(w, h);
     Map fast(2 * static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     Map reference(fast.size());
@@ -240,7 +245,8 @@ TEST_P(CoverageBuildFast, MatchesReferenceOnDenseNoise) {
     for (int64_t c = s.width + 4; c < s.pitch; ++c) s.bytes[static_cast<size_t>(y * s.pitch + c)] = 0;
   Map fast(2 * 45 * 13, 0), reference(fast.size());
   build_coverage_reference(s.view(), reference.data());
-  build_coverage_fast(s.view(), PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())},
+  build_coverage_fast(s.view(),
+                      PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())},
                       PixelRect{}, fast.data(), GetParam());
   EXPECT_EQ(fast, reference);
 }

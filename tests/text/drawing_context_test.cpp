@@ -10,9 +10,7 @@
 
 namespace {
 
-bool pixel(DrawingContext& dc, int64_t x, int64_t y) {
-  return (dc.bits()[y * dc.pitch() + x / 8] >> (7 - x % 8)) & 1;
-}
+bool pixel(DrawingContext& dc, int64_t x, int64_t y) { return (dc.bits()[y * dc.pitch() + x / 8] >> (7 - x % 8)) & 1; }
 
 void set_pixel(DrawingContext& dc, int32_t x, int32_t y) {
   dc.bits()[y * dc.pitch() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
@@ -100,8 +98,14 @@ TEST(TextOut, GlyphPixelsLandWhereTheFontPutsThem) {
       const int32_t sw = probe->width_pixels(), sh = probe->height_lines();
       std::vector<std::pair<int32_t, int32_t>> origins;
       for (int32_t shift = 0; shift < 8; ++shift) origins.emplace_back(8 + shift, 100);
-      origins.insert(origins.end(), {{-30, 100}, {-g.left - 3, 100}, {sw - 20, 100}, {sw - g.width - g.left + 5, 100},
-                                     {40, 30}, {40, sh + 40}, {-25, 20}, {sw - 30, sh + 50}});
+      origins.insert(origins.end(), {{-30, 100},
+                                     {-g.left - 3, 100},
+                                     {sw - 20, 100},
+                                     {sw - g.width - g.left + 5, 100},
+                                     {40, 30},
+                                     {40, sh + 40},
+                                     {-25, 20},
+                                     {sw - 30, sh + 50}});
       for (const auto& [x, y] : origins) {
         auto dc = make(12, 10, height);
         SetTextAlign(dc.get(), TA_LEFT | TA_BASELINE);
@@ -166,7 +170,7 @@ TEST(TextOut, TextIsClippedToTheSurface) {
   auto dc = make(10, 6);
   SetTextAlign(dc.get(), TA_LEFT | TA_BASELINE);
   for (const auto& [x, y] : {std::pair{-30, 60}, std::pair{100, 60}, std::pair{10, 10}, std::pair{10, 120},
-                            std::pair{INT_MIN, INT_MIN}, std::pair{INT_MAX, INT_MAX}, std::pair{0, 0}}) {
+                             std::pair{INT_MIN, INT_MIN}, std::pair{INT_MAX, INT_MAX}, std::pair{0, 0}}) {
     EXPECT_TRUE(TextOutA(dc.get(), x, y, "W8g", 3));
   }
   const PixelRect box = ink(*dc);

@@ -43,7 +43,8 @@ TEST(Rgb32Blend, Arithmetic) {
 TEST(Rgb32Blend, EveryPixelFollowsTheFormula) {
   const int32_t w = 39, h = 6, pitch = 4 * w + 12;
   std::mt19937 rng(21);
-  for (const auto& [text, halo] : {std::pair{kYellow, kBlack}, std::pair{0x3080F0u, 0x102030u}, std::pair{0xFFFFFFu, 0xFFFFFFu}}) {
+  for (const auto& [text, halo] :
+       {std::pair{kYellow, kBlack}, std::pair{0x3080F0u, 0x102030u}, std::pair{0xFFFFFFu, 0xFFFFFFu}}) {
     std::vector<uint8_t> coverage(2 * w * h);
     for (size_t i = 0; i < coverage.size(); i += 2) {
       const uint32_t kind = rng() % 4;
@@ -62,9 +63,9 @@ TEST(Rgb32Blend, EveryPixelFollowsTheFormula) {
         const uint32_t t = coverage[2 * (r * w + x)], hh = coverage[2 * (r * w + x) + 1];
         for (int ch = 0; ch < 4; ++ch) {
           const size_t i = static_cast<size_t>(row * pitch + 4 * x + ch);
-          const uint8_t want = (ch == 3 || (t | hh) == 0)
-                                   ? before[i]
-                                   : blend_channel(before[i], t, hh, (text >> (8 * ch)) & 0xFF, (halo >> (8 * ch)) & 0xFF);
+          const uint8_t want = (ch == 3 || (t | hh) == 0) ? before[i]
+                                                          : blend_channel(before[i], t, hh, (text >> (8 * ch)) & 0xFF,
+                                                                          (halo >> (8 * ch)) & 0xFF);
           ASSERT_EQ(frame[i], want) << r << "," << x << "," << ch << " entry " << t << "," << hh;
         }
       }

@@ -215,7 +215,8 @@ TEST(TextOverlay, FastKernelsMatchReferenceOnRealText) {
         layout.emplace_back(static_cast<int32_t>(128 * (k + 1) - static_cast<int>(rng() % 64)), texts[k].c_str());
       draw_lines(fast, layout, align);
       draw_lines(plain, layout, align);
-      PVideoFrame a = patterned_frame(w, h, static_cast<uint32_t>(n)), b = patterned_frame(w, h, static_cast<uint32_t>(n));
+      PVideoFrame a = patterned_frame(w, h, static_cast<uint32_t>(n)),
+                  b = patterned_frame(w, h, static_cast<uint32_t>(n));
       fast.Apply(rgb32(w, h), a, a->GetPitch(), kYellow, kBlack);
       plain.Apply(rgb32(w, h), b, b->GetPitch(), kYellow, kBlack);
       ASSERT_EQ(std::memcmp(fast.coverage.get(), plain.coverage.get(), 2 * static_cast<size_t>(w) * h), 0)

@@ -19,7 +19,7 @@ namespace {
 // memory back after every frame and the next frame pays page faults, which a
 // host's frame pool never does. Every benchmark runs under the same setting.
 const bool kKeepFreedFrames = [] {
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   return true;
 }();
@@ -82,6 +82,7 @@ class CopyClip : public GenericVideoFilter {
  public:
   using GenericVideoFilter::GenericVideoFilter;
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override {
+    // In the gauge frame's order: the child's frame, then the new one.
     PVideoFrame src = child->GetFrame(n, env);
     PVideoFrame dst = env->NewVideoFrame(vi, 16);
     const uint8_t* s = src->GetReadPtr();

@@ -4,6 +4,7 @@
 // the benchmark calls with its timer paused, so only the filter is timed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

@@ -31,6 +31,7 @@ void add_gauges_command(CLI::App& app, CommandAction& action) {
                   "NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END, up to six; NAME is rudder, left_aileron, left_flap, "
                   "elevator, right_flap or right_aileron")
       ->expected(1)
+      ->allow_extra_args(false)  // one value per --surface, so INPUT may follow it
       ->take_all();
   sub->callback([options, &action] {
     action = [options] {

@@ -63,12 +63,18 @@ std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std:
     throw UsageError("the plugin has no function named '" + parsed.name + "'; it has " +
                      (known.empty() ? std::string("none") : known));
   }
+  const size_t parsed_count = parsed.args.size();
   std::vector<AVSValue> args = std::move(parsed.args);
   if (!f->params.empty() && f->params[0] == 'c' && args.size() + 1 == f->params.size())
     args.insert(args.begin(), AVSValue(source));
-  if (args.size() != f->params.size())
-    throw UsageError(f->name + " takes " + std::to_string(f->params.size()) + " arguments, " + signature_text(*f) +
-                     ", got " + std::to_string(args.size()));
+  if (args.size() != f->params.size()) {
+    const size_t n = f->params.size();
+    const bool clip_first = n > 0 && f->params[0] == 'c';
+    throw UsageError(f->name + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", " +
+                     signature_text(*f) +
+                     (clip_first ? ", or " + std::to_string(n - 1) + " leaving out the clip" : std::string()) +
+                     "; the call gives " + std::to_string(parsed_count));
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     const char want = f->params[i];
     const bool ok = (want == 'c' && args[i].IsClip()) || (want == 'i' && args[i].IsInt()) ||

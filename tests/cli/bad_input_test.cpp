@@ -1,0 +1,169 @@
+// Every bad input gets one line on stderr, its exit code and no output file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "tests/cli/command_runner.h"
+
+namespace {
+
+using fixture::quote;
+using fixture::TempDir;
+
+struct BadCase {
+  std::string args;  // {in}, {noaudio}, {wav}, {text}, {cut}, {out}, {dir} are replaced
+  int exit_code;
+  std::string message;  // the whole line, or a part of it when it starts with "..."
+};
+
+std::string fill(std::string text, const std::map<std::string, std::string>& values) {
+  for (const auto& [key, value] : values)
+    for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+  return text;
+}
+
+TEST(BadInput, OneClearLineAndNoOutput) {
+  TempDir dir;
+  const std::string in = dir.file("in.mkv");
+  clitest::make_pulse_clip(in, 4);
+  fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v ffv1 " + quote(dir.file("noaudio.mkv")));
+  fixture::ffmpeg("-f lavfi -i sine=sample_rate=8000 -t 0.2 " + quote(dir.file("tone.wav")));
+  fixture::run("echo 'no video here' > " + quote(dir.file("notes.txt")));
+  fixture::run("head -c 1500 " + quote(in) + " > " + quote(dir.file("cut.mkv")));
+  fixture::run("echo existing > " + quote(dir.file("exists.mkv")));
+  const std::vector<std::string> inputs = dir.entries();
+  const std::map<std::string, std::string> values = {
+      {"{in}", quote(in)},           {"{noaudio}", quote(dir.file("noaudio.mkv"))},
+      {"{wav}", quote(dir.file("tone.wav"))}, {"{text}", quote(dir.file("notes.txt"))},
+      {"{out}", quote(dir.file("out.mkv"))},  {"{dir}", dir.path()}};
+  const std::string ok_surface = " --surface elevator=3,0,-30,30,-400,400";
+  const std::vector<BadCase> cases = {
+      {"calibrate {dir}/missing.mkv -o {out}", 1,
+       "quorvane: cannot open '{dir}/missing.mkv': No such file or directory; check the path"},
+      {"calibrate {text} -o {out}", 1, "...it is not a media file FFmpeg can read"},
+      {"calibrate {wav} -o {out}", 1,
+       "quorvane: '{dir}/tone.wav' has no video stream; give a file with video (and audio)"},
+      {"gauges {noaudio} -o {out} --surface elevator=3,0,5,30,-400,400", 1, "Quorvane: clip has no audio"},
+      {"doppler {noaudio} -o {out} --ref-bin 85 --fft-exp 12", 1, "Quorvane: clip has no audio"},
+      {"gauges {in} -o {out} --surface elevator=3,0,5,30,-400,400", 1, "Quorvane: Cup must be negative"},
+      {"gauges {in} -o {out} --surface elevator=11,0,-5,30,-400,400", 1, "Quorvane: Invalid channel number"},
+      {"frobnicate {in} -o {out}", 2,
+       "quorvane: unknown subcommand 'frobnicate'; use calibrate, gauges, doppler or run (see quorvane --help)"},
+      {"calibrate {in} -o {out} --colour red", 2, "...--colour"},
+      {"calibrate {in}", 2, "...--output is required"},
+      {"doppler {in} -o {out} --ref-bin 85", 2, "...--fft-exp is required"},
+      {"doppler {in} -o {out} --ref-bin x --fft-exp 12", 2, "...--ref-bin"},
+      {"gauges {in} -o {out} --surface elevator=3,0,-30,30", 2,
+       "quorvane: --surface 'elevator=3,0,-30,30' does not hold six numbers; write "
+       "NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END with six integers, e.g. --surface elevator=2,0,-30,30,-400,400"},
+      {"gauges {in} -o {out} --surface elevator", 2, "...has no NAME="},
+      {"gauges {in} -o {out} --surface elevator=3,0,-3x,30,-400,400", 2, "...'-3x' is not an integer"},
+      {"gauges {in} -o {out}" + ok_surface + ok_surface + ok_surface + ok_surface + ok_surface + ok_surface +
+           ok_surface,
+       2, "quorvane: gauges takes at most six --surface options, got 7"},
+      {"run {in} -o {out} 'Doppler(96, 85'", 2, "...expected ',' or ')'"},
+      {"run {in} -o {out} 'Doppler(96, \"85\", 12)'", 2,
+       "quorvane: Doppler: argument 2 must be an integer, got a string; it takes Doppler(clip, int, int, int)"},
+      {"run {in} -o {out} 'Doppler(96)'", 2, "quorvane: Doppler takes 4 arguments, Doppler(clip, int, int, int), or 3 leaving out the clip; the call gives 1"},
+      {"run {in} -o {out} 'Speed(1)'", 2,
+       "quorvane: the plugin has no function named 'Speed'; it has QuorvaneCalibrate, Quorvane, Doppler"},
+      {"calibrate {in} -o {dir}/exists.mkv", 1, "quorvane: '{dir}/exists.mkv' exists; use -y to overwrite it"},
+      {"calibrate {in} -o {in} -y", 1, "quorvane: '{dir}/in.mkv' is the input file; write the output to another name"},
+      {"calibrate {in} -o {dir}/./in.mkv -y", 1, "...is the input file"},
+      {"calibrate {in} -o {dir}/no/such/out.mkv", 1,
+       "quorvane: cannot write '{dir}/no/such/out.mkv': No such file or directory; check that its folder exists and "
+       "can be written"},
+      {"calibrate {in} -o {dir}/one.png", 2, "...holds one picture but the clip has 4 frames"},
+      {"calibrate {in} -o {out} --frames 2:9", 2,
+       "quorvane: --frames 2:9 reaches past the input's last frame 3; use a range within 0:3"},
+      {"calibrate {in} -o {out} --frames 3:1", 2, "...is not a range"},
+      {"calibrate {in} -o {out} --crf 99", 2, "...--crf"},
+      {"calibrate {in} -o {out} --video-codec ffv1 --preset slow", 1,
+       "quorvane: the ffv1 encoder has no preset setting; leave it out or pick libx264"},
+      {"calibrate {in} -o {out} --plugin {dir}/nothing.so", 1, "...quorvane: cannot load the plugin: "},
+  };
+  for (const BadCase& c : cases) {
+    const std::string args = fill(c.args, values);
+    clitest::Outcome r = clitest::quorvane(args, dir);
+    EXPECT_EQ(r.exit_code, c.exit_code) << args << "\n" << r.err;
+    const std::string want = fill(c.message, {{"{dir}", dir.path()}});
+    ASSERT_FALSE(r.err.empty()) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+    if (want.rfind("...", 0) == 0) {
+      EXPECT_NE(r.err.find(want.substr(3, want.find("...", 3) - 3)), std::string::npos) << args << "\n" << r.err;
+    } else {
+      EXPECT_EQ(r.err, want + "\n") << args;
+    }
+    EXPECT_EQ(dir.entries(), inputs) << args;
+  }
+}
+
+// A truncated file is either processed as far as it decodes or refused in
+// one line; it never crashes and never leaves a partial output.
+TEST(BadInput, TruncatedInput) {
+  TempDir dir;
+  const std::string in = dir.file("in.mkv");
+  clitest::make_pulse_clip(in, 40, "96x64");
+  std::string size;
+  fixture::run("stat -c %s " + quote(in), &size);
+  for (long keep : {std::stol(size) / 2, 600L}) {
+    const std::string cut = dir.file("cut.mkv");
+    fixture::run("head -c " + std::to_string(keep) + " " + quote(in) + " > " + quote(cut));
+    const std::string out = dir.file("out.mkv");
+    clitest::Outcome r = clitest::quorvane("calibrate --quiet --video-codec ffv1 " + quote(cut) + " -o " + quote(out), dir);
+    if (r.exit_code == 0) {
+      const int frames = std::stoi(fixture::probe(out, "v:0", "nb_read_frames"));
+      EXPECT_GT(frames, 0);
+      EXPECT_LT(frames, 40);
+    } else {
+      EXPECT_EQ(r.exit_code, 1) << r.err;
+      EXPECT_EQ(r.err.rfind("quorvane: ", 0), 0u) << r.err;
+      EXPECT_FALSE(fixture::exists(out));
+    }
+    std::remove(out.c_str());
+    std::remove(cut.c_str());
+  }
+}
+
+// Interrupted by SIGINT or SIGTERM while it renders: exit 1, and neither the
+// output nor its temporary file is left.
+TEST(BadInput, InterruptedRenderLeavesNothing) {
+  TempDir dir;
+  const std::string in = dir.file("long.mkv");
+  clitest::make_pulse_clip(in, 250, "640x480");
+  for (int sig : {SIGINT, SIGTERM}) {
+    const std::string out = dir.file("out.mp4");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execl(QV_COMMAND_PATH, "quorvane", "gauges", in.c_str(), "-o", out.c_str(), "--preset", "slower", "--surface",
+            "elevator=3,0,-30,30,-400,400", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the temporary output exists: the render is under way.
+    bool started = false;
+    for (int i = 0; i < 400 && !started; ++i) {
+      for (const std::string& name : dir.entries()) started = started || name.rfind(".out.mp4.part-", 0) == 0;
+      if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"long.mkv"}) << "signal " << sig;
+  }
+}
+
+}  // namespace

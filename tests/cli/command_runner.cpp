@@ -1,0 +1,41 @@
+#include "tests/cli/command_runner.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace clitest {
+
+Outcome quorvane(const std::string& args, const fixture::TempDir& dir) {
+  const std::string err_file = dir.path() + "/.stderr";  // a hidden name the assertions skip
+  Outcome outcome;
+  outcome.exit_code = fixture::run(std::string(QV_COMMAND_PATH) + " " + args + " 2>" + fixture::quote(err_file));
+  std::ifstream in(err_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  outcome.err = text.str();
+  std::remove(err_file.c_str());
+  return outcome;
+}
+
+void make_pulse_clip(const std::string& path, int frames, const std::string& size, const std::string& audio_codec,
+                     int rate) {
+  // Rising edges of one cycle: channel k spans edge k to edge k+1.
+  const int widths_us[8] = {1100, 1520, 1900, 1300, 1700, 1520, 1450, 1600};
+  std::string pulses;
+  double edge = 0;
+  for (int k = 0; k <= 8; ++k) {
+    if (k) pulses += "+";
+    pulses += "between(mod(t,0.02)," + std::to_string(edge) + "," + std::to_string(edge + 0.0004) + ")";
+    if (k < 8) edge += widths_us[k] * 1e-6;
+  }
+  const double seconds = frames / 25.0;
+  std::string expression = "0.7*(2*min(1," + pulses + ")-1)|0.3*sin(1000*2*PI*t)";
+  // Commas separate filters in a filter graph: escape the expression's own.
+  for (size_t at = 0; (at = expression.find(',', at)) != std::string::npos; at += 2) expression.insert(at, "\\");
+  const std::string audio = "aevalsrc=" + expression + ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds);
+  fixture::ffmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25 -f lavfi -i " + fixture::quote(audio) +
+                  " -frames:v " + std::to_string(frames) + " -c:v ffv1 -pix_fmt bgr0 -c:a " + audio_codec + " " +
+                  fixture::quote(path));
+}
+
+}  // namespace clitest

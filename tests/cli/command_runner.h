@@ -1,0 +1,23 @@
+// Runs the quorvane binary the way a user does and collects what it says.
+#pragma once
+
+#include <string>
+
+#include "tests/media/ffmpeg_fixture.h"
+
+namespace clitest {
+
+struct Outcome {
+  int exit_code = -1;
+  std::string err;  // stderr
+};
+
+// `args` is appended to the command as shell text (quote paths with fixture::quote).
+Outcome quorvane(const std::string& args, const fixture::TempDir& dir);
+
+// A clip whose first audio channel carries an 8-channel servo pulse train
+// (20 ms cycle, widths `widths_us`, 400 us pulses), the second a tone; ffv1 video.
+void make_pulse_clip(const std::string& path, int frames, const std::string& size = "64x48",
+                     const std::string& audio_codec = "pcm_s16le", int rate = 48000);
+
+}  // namespace clitest

@@ -196,7 +196,7 @@ TEST(TextOverlay, SecondApplyOnOneFrameBlendsAgain) {
 // Frames of a calibration-like readout, the text changing from frame to
 // frame: the fast kernels give exactly the plain kernels' frames and maps.
 TEST(TextOverlay, FastKernelsMatchReferenceOnRealText) {
-  for (const auto& [w, h] : {std::pair{320, 180}, std::pair{333, 97}, std::pair{21, 13}}) {
+  for (const auto& [w, h] : {std::pair{720, 576}, std::pair{320, 180}, std::pair{333, 97}, std::pair{21, 13}}) {
     TextOverlay fast(w, h, "Arial", 128), plain(w, h, "Arial", 128);
     plain.set_reference_kernels(true);
     std::mt19937 rng(static_cast<uint32_t>(w));

@@ -20,17 +20,19 @@ int host_sample_type(AVSampleFormat format) {
 
 namespace {
 
+// Stores go through memcpy: the caller's buffer need not be aligned for Out.
 template <class In, class Out, class Convert>
-void interleave(const uint8_t* const* planes, bool planar, int channels, int count, Out* out, Convert convert) {
+void interleave(const uint8_t* const* planes, bool planar, int channels, int count, uint8_t* out, Convert convert) {
+  auto put = [out](size_t i, Out v) { std::memcpy(out + i * sizeof(Out), &v, sizeof v); };
   if (!planar) {
     const In* in = reinterpret_cast<const In*>(planes[0]);
     size_t n = static_cast<size_t>(count) * static_cast<size_t>(channels);
-    for (size_t i = 0; i < n; ++i) out[i] = convert(in[i]);
+    for (size_t i = 0; i < n; ++i) put(i, convert(in[i]));
     return;
   }
   for (int c = 0; c < channels; ++c) {
     const In* in = reinterpret_cast<const In*>(planes[c]);
-    for (int i = 0; i < count; ++i) out[static_cast<size_t>(i) * channels + c] = convert(in[i]);
+    for (int i = 0; i < count; ++i) put(static_cast<size_t>(i) * channels + c, convert(in[i]));
   }
 }
 
@@ -46,31 +48,30 @@ void append_host_samples(AVSampleFormat format, const uint8_t* const* planes, in
   uint8_t* dst = out.data() + at;
   const bool planar = av_sample_fmt_is_planar(format) && channels > 1;
   const AVSampleFormat packed = av_get_packed_sample_fmt(format);
-  auto same = [](auto v) { return v; };
+  
   switch (packed) {
     case AV_SAMPLE_FMT_U8:
       if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<uint8_t>(planes, true, channels, count, dst, same);
+      else interleave<uint8_t, uint8_t>(planes, true, channels, count, dst, [](uint8_t v) { return v; });
       break;
     case AV_SAMPLE_FMT_S16:
       if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<int16_t>(planes, true, channels, count, reinterpret_cast<int16_t*>(dst), same);
+      else interleave<int16_t, int16_t>(planes, true, channels, count, dst, [](int16_t v) { return v; });
       break;
     case AV_SAMPLE_FMT_S32:
       if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<int32_t>(planes, true, channels, count, reinterpret_cast<int32_t*>(dst), same);
+      else interleave<int32_t, int32_t>(planes, true, channels, count, dst, [](int32_t v) { return v; });
       break;
     case AV_SAMPLE_FMT_FLT:
       if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<float>(planes, true, channels, count, reinterpret_cast<float*>(dst), same);
+      else interleave<float, float>(planes, true, channels, count, dst, [](float v) { return v; });
       break;
     case AV_SAMPLE_FMT_DBL:
-      interleave<double>(planes, planar, channels, count, reinterpret_cast<float*>(dst),
-                         [](double v) { return static_cast<float>(v); });
+      interleave<double, float>(planes, planar, channels, count, dst, [](double v) { return static_cast<float>(v); });
       break;
     case AV_SAMPLE_FMT_S64:
-      interleave<int64_t>(planes, planar, channels, count, reinterpret_cast<int32_t*>(dst),
-                          [](int64_t v) { return static_cast<int32_t>(v >> 32); });
+      interleave<int64_t, int32_t>(planes, planar, channels, count, dst,
+                                   [](int64_t v) { return static_cast<int32_t>(v >> 32); });
       break;
     default: std::memset(dst, 0, bytes); break;
   }

@@ -24,7 +24,8 @@ void BM_DecodePulseWindow(benchmark::State& state) {
   constexpr int kWindows = 16;
   std::vector<std::vector<uint8_t>> windows(kWindows);
   for (int w = 0; w < kWindows; ++w) {
-    windows[static_cast<size_t>(w)].resize(static_cast<size_t>(len) * static_cast<size_t>(audio.bytes_per_sample_frame()));
+    windows[static_cast<size_t>(w)].resize(static_cast<size_t>(len) *
+                                           static_cast<size_t>(audio.bytes_per_sample_frame()));
     audio.fill(int64_t{w} * 7919, len, windows[static_cast<size_t>(w)].data());
   }
   ChannelTable table;

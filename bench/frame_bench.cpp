@@ -2,7 +2,6 @@
 // 1080p sizes. Every iteration asks for the next frame number, so the pulse
 // modes decode and the Doppler mode transforms each time, as in a render.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <cstring>
@@ -24,7 +23,7 @@ const bool kKeepFreedFrames = [] {
   return true;
 }();
 
-constexpr int32_t kRefBin = 200;   // where the flight's tone lies at rest
+constexpr int32_t kRefBin = 200;  // where the flight's tone lies at rest
 constexpr int32_t kFftExponent = 13;
 
 synth::FlightParams flight(benchmark::State& state) {
@@ -43,7 +42,10 @@ synth::FlightParams flight(benchmark::State& state) {
 
 std::unique_ptr<SurfaceTable> six_gauges() {
   auto table = std::make_unique<SurfaceTable>();
-  struct G { SurfaceId id; int32_t channel, centre, cup, cdown, up_end, down_end; };
+  struct G {
+    SurfaceId id;
+    int32_t channel, centre, cup, cdown, up_end, down_end;
+  };
   const G groups[] = {{left_aileron, 1, -20, -25, 25, -520, 480}, {right_aileron, 1, -20, -25, 25, 480, -520},
                       {elevator, 2, -20, -20, 20, -520, 480},     {rudder, 4, -20, -30, 30, -520, 480},
                       {left_flap, 6, -20, -10, 40, -520, 480},    {right_flap, 6, -20, -10, 40, -520, 480}};

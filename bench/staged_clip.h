@@ -39,8 +39,10 @@ class StagedClip : public IClip {
     auto* out = static_cast<uint8_t*>(buf);
     for (int64_t i = 0; i < count; ++i, out += bpf) {
       const int64_t s = start + i;
-      if (s >= 0 && s < vi_.num_audio_samples) std::copy_n(audio_.data() + s * bpf, bpf, out);
-      else std::fill_n(out, bpf, vi_.sample_type == SAMPLE_INT8 ? 0x80 : 0);
+      if (s >= 0 && s < vi_.num_audio_samples)
+        std::copy_n(audio_.data() + s * bpf, bpf, out);
+      else
+        std::fill_n(out, bpf, vi_.sample_type == SAMPLE_INT8 ? 0x80 : 0);
     }
   }
   void SetCacheHints(int, int) override {}

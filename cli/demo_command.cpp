@@ -50,8 +50,8 @@ synth::FlightParams demo_flight() {
 // -20: channel 1 ailerons (moving opposite), 2 elevator, 4 rudder, 6 flaps.
 std::vector<SurfaceOption> demo_surfaces() {
   return {{"left_aileron", {1, -20, -25, 25, -520, 480}}, {"right_aileron", {1, -20, -25, 25, 480, -520}},
-          {"elevator", {2, -20, -20, 20, -520, 480}},      {"rudder", {4, -20, -30, 30, -520, 480}},
-          {"left_flap", {6, -20, -10, 40, -520, 480}},     {"right_flap", {6, -20, -10, 40, -520, 480}}};
+          {"elevator", {2, -20, -20, 20, -520, 480}},     {"rudder", {4, -20, -30, 30, -520, 480}},
+          {"left_flap", {6, -20, -10, 40, -520, 480}},    {"right_flap", {6, -20, -10, 40, -520, 480}}};
 }
 
 void run_demo(const DemoOptions& o) {
@@ -81,8 +81,8 @@ void run_demo(const DemoOptions& o) {
   out.output = gauges;
   write_clip(gauge_clip(), *plugin.env, out, "", nullptr);
   out.output = calibration;
-  write_clip(expect_clip(plugin.env->invoke("QuorvaneCalibrate", {AVSValue(flight)}), "QuorvaneCalibrate"),
-             *plugin.env, out, "", nullptr);
+  write_clip(expect_clip(plugin.env->invoke("QuorvaneCalibrate", {AVSValue(flight)}), "QuorvaneCalibrate"), *plugin.env,
+             out, "", nullptr);
   // A fresh filter: the still shows what that one frame's audio says.
   out.output = still;
   out.frames = std::to_string(mid) + ":" + std::to_string(mid);

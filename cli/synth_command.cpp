@@ -128,12 +128,15 @@ void write_widths(const std::string& path, const synth::SynthClip& clip) {
 
 void add_synth_command(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<SynthOptions>();
-  CLI::App* sub = app.add_subcommand("synth", "write a synthetic flight: moving test picture, servo pulse train in the audio");
+  CLI::App* sub =
+      app.add_subcommand("synth", "write a synthetic flight: moving test picture, servo pulse train in the audio");
   add_output_options(*sub, o->output);
   sub->add_option("--seconds", o->seconds, "length")->capture_default_str();
   sub->add_option("--size", o->size, "picture size WxH")->capture_default_str();
   sub->add_option("--fps", o->fps, "frame rate N or N/D")->capture_default_str();
-  sub->add_option("--rate", o->rate, "audio samples per second")->check(CLI::Range(1000, 384000))->capture_default_str();
+  sub->add_option("--rate", o->rate, "audio samples per second")
+      ->check(CLI::Range(1000, 384000))
+      ->capture_default_str();
   sub->add_option("--sample-format", o->sample_format, "audio sample type")
       ->check(CLI::IsMember({"u8", "s16", "s32", "flt"}))
       ->capture_default_str();

@@ -93,8 +93,10 @@ void run_telemetry(const TelemetryOptions& o) {
   std::ostream& out = o.output.empty() ? std::cout : file;
   try {
     Progress progress(range.last - range.first + 1, o.quiet);
-    if (ref_bin == -1) write_pulse_rows(out, *filter, env, range, progress);
-    else write_doppler_rows(out, *filter, env, range, progress);
+    if (ref_bin == -1)
+      write_pulse_rows(out, *filter, env, range, progress);
+    else
+      write_doppler_rows(out, *filter, env, range, progress);
     out.flush();
     if (!out) throw RuntimeFailure("cannot write the CSV; is the disk full?");
   } catch (...) {
@@ -121,8 +123,10 @@ void add_telemetry_command(CLI::App& app, CommandAction& action) {
   sub->add_flag("-y", o->overwrite, "overwrite an existing output");
   sub->add_option("--frames", o->frames, "only frames FIRST:LAST (inclusive, counted from 0)");
   sub->add_flag("--quiet", o->quiet, "no progress line");
-  sub->add_option_function<int>("--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest");
-  sub->add_option_function<int>("--fft-exp", [o](const int& v) { o->fft_exp = v; }, "Doppler: transform size 2^E");
+  sub->add_option_function<int>(
+      "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest");
+  sub->add_option_function<int>(
+      "--fft-exp", [o](const int& v) { o->fft_exp = v; }, "Doppler: transform size 2^E");
   sub->callback([o, &action] { action = [o] { run_telemetry(*o); }; });
 }
 

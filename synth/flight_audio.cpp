@@ -33,7 +33,8 @@ void store_sample(double v, int32_t sample_type, void* dst) {
       std::memcpy(dst, &f, 4);
       break;
     }
-    default: assert(!"unsupported sample type");
+    default:
+      assert(!"unsupported sample type");
   }
 }
 

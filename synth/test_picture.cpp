@@ -18,9 +18,7 @@ uint32_t mix(uint32_t a, uint32_t b, double f) {
   return ch(16) | ch(8) | ch(0);
 }
 
-void fill_span(uint32_t* row, int32_t from, int32_t to, uint32_t colour) {
-  std::fill(row + from, row + to, colour);
-}
+void fill_span(uint32_t* row, int32_t from, int32_t to, uint32_t colour) { std::fill(row + from, row + to, colour); }
 
 constexpr uint32_t kSkyHigh = 0x1C4F9C, kSkyLow = 0x8DB8E8;
 constexpr uint32_t kGroundNear = 0x2E4A14, kGroundFar = 0x6B7A3A, kFurrow = 0x574F2A;
@@ -53,8 +51,10 @@ void paint_test_picture(uint8_t* base, int32_t pitch, int32_t width, int32_t hei
     } else {
       const double xc = 0.5 * width + dy / slope;
       const auto c = static_cast<int32_t>(std::clamp(std::ceil(xc), 0.0, static_cast<double>(width)));
-      if (slope > 0) sky_from = c, sky_to = width;
-      else sky_from = 0, sky_to = c;
+      if (slope > 0)
+        sky_from = c, sky_to = width;
+      else
+        sky_from = 0, sky_to = c;
     }
     const double depth = std::clamp(std::abs(dy) / (0.6 * height), 0.0, 1.0);
     const uint32_t sky = mix(kSkyLow, kSkyHigh, depth);
@@ -94,8 +94,10 @@ int64_t read_frame_counter(const uint8_t* base, int32_t pitch, int32_t width, in
   for (int32_t b = 0; b < kCounterBits; ++b) {
     const uint8_t* px = row + 4 * (b * kCounterCell + kCounterCell / 2);
     const int luma = (px[0] + px[1] + px[2]) / 3;
-    if (luma > 160) n |= int64_t{1} << b;
-    else if (luma > 96) return -1;
+    if (luma > 160)
+      n |= int64_t{1} << b;
+    else if (luma > 96)
+      return -1;
   }
   return n;
 }

@@ -2,7 +2,6 @@
 // written to a file, read back and decoded by the command, must give the
 // widths the synth put in.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,8 +80,8 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
     const char* extra;
     int tolerance;
   };
-  const Case cases[] = {{"s16", 44100, "", 1}, {"s16", 48000, "--invert --level 0.3 --offset 0.2", 1},
-                        {"u8", 48000, "--level 0.9", 2}};
+  const Case cases[] = {
+      {"s16", 44100, "", 1}, {"s16", 48000, "--invert --level 0.3 --offset 0.2", 1}, {"u8", 48000, "--level 0.9", 2}};
   for (const Case& c : cases) {
     const std::string clip = path(std::string("flight_") + c.format + ".mkv");
     const std::string widths = path("widths.csv");
@@ -128,7 +127,8 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
 TEST_F(Commands, DopplerTelemetryReadsTheFlyBySpeed) {
   const std::string clip = path("flyby.mkv");
   // Bin 200 of an 8192-point transform at 48 kHz.
-  ASSERT_EQ(run("synth -o " + clip + " --seconds 4 --size 320x240 --fps 25 --pulse-channels 0 --tone 1171.875 "
+  ASSERT_EQ(run("synth -o " + clip +
+                " --seconds 4 --size 320x240 --fps 25 --pulse-channels 0 --tone 1171.875 "
                 "--fly-by 40 -y --quiet")
                 .exit_code,
             0);

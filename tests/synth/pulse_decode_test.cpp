@@ -56,14 +56,20 @@ void expect_decode_matches(const synth::FlightAudio& audio, int64_t first, int32
 
 TEST(SynthPulseDecode, EveryWidthComesBackWithinAMicrosecond) {
   const DecodeCase cases[] = {
-      {44100, SAMPLE_INT16, 1, 0.5, 0.0, false, 1},  {48000, SAMPLE_INT16, 1, 0.5, 0.0, false, 1},
-      {44100, SAMPLE_INT16, 2, 0.9, 0.0, true, 1},   {48000, SAMPLE_INT16, 2, 0.9, 0.0, true, 1},
-      {44100, SAMPLE_INT16, 2, 0.1, 0.3, false, 1},  {48000, SAMPLE_INT16, 2, 0.1, -0.4, true, 1},
-      {44100, SAMPLE_INT16, 1, 0.02, -0.4, false, 1}, {48000, SAMPLE_INT16, 1, 0.02, 0.3, true, 1},
-      {44100, SAMPLE_INT16, 2, 1.0, 0.0, false, 1},  {48000, SAMPLE_INT16, 2, 0.6, 0.35, true, 1},
+      {44100, SAMPLE_INT16, 1, 0.5, 0.0, false, 1},
+      {48000, SAMPLE_INT16, 1, 0.5, 0.0, false, 1},
+      {44100, SAMPLE_INT16, 2, 0.9, 0.0, true, 1},
+      {48000, SAMPLE_INT16, 2, 0.9, 0.0, true, 1},
+      {44100, SAMPLE_INT16, 2, 0.1, 0.3, false, 1},
+      {48000, SAMPLE_INT16, 2, 0.1, -0.4, true, 1},
+      {44100, SAMPLE_INT16, 1, 0.02, -0.4, false, 1},
+      {48000, SAMPLE_INT16, 1, 0.02, 0.3, true, 1},
+      {44100, SAMPLE_INT16, 2, 1.0, 0.0, false, 1},
+      {48000, SAMPLE_INT16, 2, 0.6, 0.35, true, 1},
       // Eight bits give about a hundredth of the resolution; a quantised
       // edge moves by a fraction of a sample.
-      {44100, SAMPLE_INT8, 1, 0.9, 0.0, false, 2},   {48000, SAMPLE_INT8, 2, 0.9, 0.05, true, 2},
+      {44100, SAMPLE_INT8, 1, 0.9, 0.0, false, 2},
+      {48000, SAMPLE_INT8, 2, 0.9, 0.05, true, 2},
   };
   for (const auto& c : cases) {
     synth::AudioParams p;

@@ -112,15 +112,16 @@ TEST(PulseTrain, DecodedFrameIsTheFirstCompleteFrameAfterAPause) {
   // end 12000 µs after their frame's start.
   const PulseTrain train(fixed(std::vector<int32_t>(8, 1500)));
   const DecodedFrameCase cases[] = {
-      {0.0, 80000.0, 1},         // frame 0 begins 1 ms into the window: no pause before it
-      {-5000.0, 80000.0, 0},     // 6 ms of idle line before frame 0
-      {5000.0, 80000.0, 1},      // starts inside frame 0
-      {19000.0, 80000.0, 1},     // 4.5 ms before frame 1
-      {21000.0, 80000.0, 2},     // 2.5 ms before frame 1: too short, frame 1 skipped
-      {-5000.0, 12000.0, -1},    // frame 0's last edge at 13000 lies outside
+      {0.0, 80000.0, 1},       // frame 0 begins 1 ms into the window: no pause before it
+      {-5000.0, 80000.0, 0},   // 6 ms of idle line before frame 0
+      {5000.0, 80000.0, 1},    // starts inside frame 0
+      {19000.0, 80000.0, 1},   // 4.5 ms before frame 1
+      {21000.0, 80000.0, 2},   // 2.5 ms before frame 1: too short, frame 1 skipped
+      {-5000.0, 12000.0, -1},  // frame 0's last edge at 13000 lies outside
       {-5000.0, 13000.5, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(train.decoded_frame(c.from_us, c.to_us), c.frame) << c.from_us << " " << c.to_us;
+  for (const auto& c : cases)
+    EXPECT_EQ(train.decoded_frame(c.from_us, c.to_us), c.frame) << c.from_us << " " << c.to_us;
 }
 
 }  // namespace

@@ -61,6 +61,34 @@ BENCHMARK(BM_CalibrationTable)
     ->Args({1920, 1080, 10, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// Six gauge labels far apart, as the gauges place them: bottom, both sides, middle.
+void BM_GaugeLabels(benchmark::State& state) {
+  const int w = 1920, h = 1080;
+  TextOverlay overlay(w, h, "Arial", 128);
+  VideoInfo vi;
+  vi.width = w;
+  vi.height = h;
+  vi.pixel_type = CS_BGR32;
+  PVideoFrame frame(new BenchFrame(w, h));
+  const int spots[6][2] = {{7680, 8400}, {800, 4000}, {2400, 4000}, {7680, 1200}, {12960, 4000}, {14560, 4000}};
+  int n = 0;
+  for (auto _ : state) {
+    DrawingContext* dc = overlay.GetDC();
+    SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+    FillRect(dc, &kWholeSurface, GetStockObject(BLACK_BRUSH));
+    for (int k = 0; k < 6; ++k) {
+      char text[16];
+      const int len = wsprintfA(text, "%d", (n * 7 + k * 13) % 60 - 30);
+      TextOutA(dc, spots[k][0], spots[k][1], text, len);
+    }
+    GdiFlush();
+    overlay.Apply(vi, frame, frame->GetPitch(), 0xFFFF00, 0x000000);
+    benchmark::ClobberMemory();
+    ++n;
+  }
+}
+BENCHMARK(BM_GaugeLabels)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameCopy(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1)) * 4;
   std::vector<uint8_t> from(bytes, 0x40), to(bytes, 0);

@@ -119,26 +119,17 @@ void build_coverage_region(const SurfaceView& surface, const PixelRect& region, 
   }
 }
 
-PixelRect build_coverage_fast(const SurfaceView& surface, const PixelRect& drawn, const PixelRect& previous,
-                              uint8_t* coverage, int lanes) {
-  const PixelRect region = coverage_region(drawn, surface.frame_width, surface.frame_height);
+RectSet build_coverage_fast(const SurfaceView& surface, const RectSet& drawn, const RectSet& previous,
+                            uint8_t* coverage, int lanes) {
   const size_t row_stride = 2 * static_cast<size_t>(surface.frame_width);
-  // Wipe what the last build may have left outside the new region.
-  if (!previous.empty()) {
-    for (int32_t y = previous.top; y < previous.bottom; ++y) {
-      uint8_t* row = coverage + static_cast<size_t>(y) * row_stride;
-      const bool inside = !region.empty() && y >= region.top && y < region.bottom;
-      auto wipe = [row](int32_t from, int32_t to) {
-        if (to > from) std::memset(row + 2 * static_cast<size_t>(from), 0, 2 * static_cast<size_t>(to - from));
-      };
-      if (!inside) {
-        wipe(previous.left, previous.right);
-      } else {
-        wipe(previous.left, region.left < previous.right ? region.left : previous.right);
-        wipe(region.right > previous.left ? region.right : previous.left, previous.right);
-      }
-    }
-  }
-  build_coverage_region(surface, region, coverage, lanes);
-  return region;
+  // Outside the last build's regions the map is (0, 0) already; wipe those
+  // regions too, then build the new ones.
+  for (const PixelRect& r : previous)
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      std::memset(coverage + static_cast<size_t>(y) * row_stride + 2 * static_cast<size_t>(r.left), 0,
+                  2 * static_cast<size_t>(r.right - r.left));
+  RectSet regions;
+  for (const PixelRect& r : drawn) regions.add(coverage_region(r, surface.frame_width, surface.frame_height));
+  for (const PixelRect& r : regions) build_coverage_region(surface, r, coverage, lanes);
+  return regions;
 }

@@ -30,9 +30,9 @@ void build_coverage_region(const SurfaceView& surface, const PixelRect& region, 
 // The widest lanes this processor runs: 32 with AVX2, else 16.
 int coverage_region_lanes();
 
-// Builds the whole map from a surface that is 0 outside drawn (surface
-// pixels), given a map that is (0, 0) outside previous (frame pixels, the
-// value this returned last time). Returns the frame pixels that may now hold
-// coverage, to be passed back as previous next time.
-PixelRect build_coverage_fast(const SurfaceView& surface, const PixelRect& drawn, const PixelRect& previous,
-                              uint8_t* coverage, int lanes = 0);
+// Builds the whole map from a surface that is 0 outside the rectangles of
+// drawn (surface pixels), given a map that is (0, 0) outside the rectangles
+// of previous (frame pixels, what this returned last time). Returns the
+// frame pixels that may now hold coverage, in rectangles that do not overlap.
+RectSet build_coverage_fast(const SurfaceView& surface, const RectSet& drawn, const RectSet& previous,
+                            uint8_t* coverage, int lanes = 0);

@@ -48,29 +48,31 @@ PixelRect DrawingContext::clip(int64_t left, int64_t top, int64_t right, int64_t
 }
 
 void DrawingContext::mark_drawn(const PixelRect& rect) {
-  drawn_ = drawn_.united(clip(rect.left, rect.top, rect.right, rect.bottom));
+  drawn_.add(clip(rect.left, rect.top, rect.right, rect.bottom));
 }
 
 uint32_t DrawingContext::set_text_align(uint32_t align) { return std::exchange(align_, align); }
 
 void DrawingContext::clear_pixels(const PixelRect& rect) {
   // Only what was drawn can be set; the rest is 0 already.
-  const PixelRect r = rect.intersected(drawn_);
-  if (r.empty()) return;
-  const int32_t first = r.left / 8, last = (r.right - 1) / 8;
-  const uint8_t head = static_cast<uint8_t>(0xFF >> (r.left % 8));             // pixels from r.left on
-  const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (r.right - 1) % 8));  // pixels up to r.right - 1
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint8_t* line = bits_.get() + static_cast<ptrdiff_t>(y) * pitch_;
-    if (first == last) {
-      line[first] &= static_cast<uint8_t>(~(head & tail));
-    } else {
-      line[first] &= static_cast<uint8_t>(~head);
-      std::memset(line + first + 1, 0, static_cast<size_t>(last - first - 1));
-      line[last] &= static_cast<uint8_t>(~tail);
+  for (const PixelRect& drawn : drawn_) {
+    const PixelRect r = rect.intersected(drawn);
+    if (r.empty()) continue;
+    const int32_t first = r.left / 8, last = (r.right - 1) / 8;
+    const uint8_t head = static_cast<uint8_t>(0xFF >> (r.left % 8));             // pixels from r.left on
+    const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (r.right - 1) % 8));  // pixels up to r.right - 1
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      uint8_t* line = bits_.get() + static_cast<ptrdiff_t>(y) * pitch_;
+      if (first == last) {
+        line[first] &= static_cast<uint8_t>(~(head & tail));
+      } else {
+        line[first] &= static_cast<uint8_t>(~head);
+        std::memset(line + first + 1, 0, static_cast<size_t>(last - first - 1));
+        line[last] &= static_cast<uint8_t>(~tail);
+      }
     }
   }
-  if (rect.contains(drawn_)) drawn_ = {};
+  drawn_.remove_within(rect);
 }
 
 void DrawingContext::fill_black(const RECT& rect) {
@@ -86,10 +88,9 @@ int64_t DrawingContext::text_width(const char* text, int32_t count) {
   return width;
 }
 
-void DrawingContext::or_glyph(const GlyphBitmap& glyph, int64_t x, int64_t y) {
+PixelRect DrawingContext::or_glyph(const GlyphBitmap& glyph, int64_t x, int64_t y) {
   const PixelRect box = clip(x, y, x + glyph.width, y + glyph.rows);
-  if (box.empty()) return;
-  drawn_ = drawn_.united(box);
+  if (box.empty()) return box;
   if (box.left == x && box.top == y && box.right == x + glyph.width && box.bottom == y + glyph.rows) {
     // Wholly inside (the usual case): each glyph line goes in by 8-byte
     // words, shifted into place with the bits that spill carried on to the
@@ -116,7 +117,7 @@ void DrawingContext::or_glyph(const GlyphBitmap& glyph, int64_t x, int64_t y) {
       }
       if (carry != 0) dst[i] |= static_cast<uint8_t>(carry >> 56);
     }
-    return;
+    return box;
   }
   for (int32_t line_y = box.top; line_y < box.bottom; ++line_y) {
     const uint8_t* src = glyph.bits.data() + static_cast<size_t>(line_y - y) * static_cast<size_t>(glyph.pitch);
@@ -135,6 +136,7 @@ void DrawingContext::or_glyph(const GlyphBitmap& glyph, int64_t x, int64_t y) {
       if (shift != 0 && ((v << (8 - shift)) & 0xFFu) != 0) line[q + 1] |= static_cast<uint8_t>(v << (8 - shift));
     }
   }
+  return box;
 }
 
 bool DrawingContext::text_out(int32_t x, int32_t y, const char* text, int32_t count) {
@@ -157,11 +159,13 @@ bool DrawingContext::text_out(int32_t x, int32_t y, const char* text, int32_t co
   // Opaque cells: the whole run of cells goes to 0 first, then the glyphs are set.
   clear_pixels(clip(left, baseline - ascent, left + width, baseline + descent));
   int64_t pen = left;
+  PixelRect ink;
   for (int32_t i = 0; i < count; ++i) {
     const GlyphBitmap& g = font_->glyph(static_cast<uint8_t>(text[i]));
-    if (!g.bits.empty()) or_glyph(g, pen + g.left, baseline - g.top);
+    if (!g.bits.empty()) ink = ink.united(or_glyph(g, pen + g.left, baseline - g.top));
     pen += g.advance;
   }
+  drawn_.add(ink);
   return true;
 }
 

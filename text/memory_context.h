@@ -1,6 +1,6 @@
 // The memory drawing context behind the platform-named drawing calls: a
 // one-bit surface of the overlay's own, a bold font, the text alignment, and
-// the rectangle of surface pixels drawn on since the last clear.
+// the rectangles of surface pixels drawn on since the last clear.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +32,10 @@ class DrawingContext {
   SurfaceView view() const { return {bits_.get(), pitch_, frame_width_, frame_height_}; }
   BoldFont& font() { return *font_; }
 
-  // Every set surface pixel lies inside this rectangle (surface pixels).
-  const PixelRect& drawn() const { return drawn_; }
-  // For whoever sets surface bits directly: widens drawn() over rect.
+  // Every set surface pixel lies inside one of these rectangles (surface
+  // pixels): one a text, merged where they overlap.
+  const RectSet& drawn() const { return drawn_; }
+  // For whoever sets surface bits directly: adds rect to drawn().
   void mark_drawn(const PixelRect& rect);
 
   uint32_t set_text_align(uint32_t align);
@@ -50,7 +51,8 @@ class DrawingContext {
   DrawingContext() = default;
   PixelRect clip(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
   void clear_pixels(const PixelRect& rect);
-  void or_glyph(const struct GlyphBitmap& glyph, int64_t x, int64_t y);
+  // Sets the glyph's pixels; returns the part of the surface it touched.
+  PixelRect or_glyph(const struct GlyphBitmap& glyph, int64_t x, int64_t y);
 
   struct FreeDeleter {
     void operator()(uint8_t* p) const;
@@ -63,5 +65,5 @@ class DrawingContext {
   int32_t height_lines_ = 0;
   std::unique_ptr<BoldFont> font_;
   uint32_t align_ = TA_LEFT;  // the platform's default is TA_TOP | TA_LEFT, i.e. 0
-  PixelRect drawn_;
+  RectSet drawn_;
 };

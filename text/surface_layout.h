@@ -7,6 +7,7 @@
 // `pitch` bytes apart; bit 7 of a byte is its leftmost pixel.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,9 +19,36 @@ struct PixelRect {
   bool contains(const PixelRect& o) const {
     return o.empty() || (left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom);
   }
+  bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+  bool intersects(const PixelRect& o) const { return !intersected(o).empty(); }
+  int64_t area() const { return empty() ? 0 : int64_t{right - left} * (bottom - top); }
   PixelRect united(const PixelRect& o) const;
   PixelRect intersected(const PixelRect& o) const;
   bool operator==(const PixelRect&) const = default;
+};
+
+// A few rectangles that never overlap: where text was drawn, or which frame
+// pixels hold coverage. Texts far apart (gauge labels at the corners of a
+// frame) stay apart instead of making one rectangle over the whole frame. A
+// rectangle that overlaps others is merged with them into their bounding box;
+// when the set is full, a new one joins the member it grows least.
+class RectSet {
+ public:
+  static constexpr int kMaxRects = 16;
+
+  void add(const PixelRect& rect);
+  void clear() { count_ = 0; }
+  // Drops the members that rect contains.
+  void remove_within(const PixelRect& rect);
+  bool empty() const { return count_ == 0; }
+  int size() const { return count_; }
+  const PixelRect* begin() const { return rects_.data(); }
+  const PixelRect* end() const { return rects_.data() + count_; }
+  bool covers(int32_t x, int32_t y) const;
+
+ private:
+  std::array<PixelRect, kMaxRects> rects_{};
+  int count_ = 0;
 };
 
 // The fast coverage kernel reads 32 bytes at byte columns up to W + 33, so

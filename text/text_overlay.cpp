@@ -34,7 +34,8 @@ void TextOverlay::build_coverage() {
   stale = false;
   if (reference_kernels_) {
     build_coverage_reference(dc->view(), coverage.get());
-    coverage_extent_ = PixelRect{0, 0, frame_width, frame_height};
+    coverage_extent_.clear();
+    coverage_extent_.add(PixelRect{0, 0, frame_width, frame_height});
   } else {
     coverage_extent_ = build_coverage_fast(dc->view(), dc->drawn(), coverage_extent_, coverage.get());
   }
@@ -46,6 +47,12 @@ void TextOverlay::Apply(const VideoInfo& vi, PVideoFrame& frame, int pitch, uint
   uint8_t* p = frame->GetWritePtr();
   if (p == nullptr) return;
   if (stale) build_coverage();
-  const PixelRect rows = reference_kernels_ ? PixelRect{0, 0, frame_width, frame_height} : coverage_extent_;
-  blend_rgb32(coverage.get(), frame_width, frame_height, rows, p, pitch, text_colour, halo_colour);
+  if (reference_kernels_) {
+    blend_rgb32(coverage.get(), frame_width, frame_height, PixelRect{0, 0, frame_width, frame_height}, p, pitch,
+                text_colour, halo_colour);
+    return;
+  }
+  // The rectangles do not overlap, so each pixel is blended once.
+  for (const PixelRect& r : coverage_extent_)
+    blend_rgb32(coverage.get(), frame_width, frame_height, r, p, pitch, text_colour, halo_colour);
 }

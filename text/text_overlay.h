@@ -48,7 +48,7 @@ class TextOverlay {
  private:
   void build_coverage();
 
-  // Frame pixels outside this rectangle have the entry (0, 0).
-  PixelRect coverage_extent_;
+  // Frame pixels outside these rectangles have the entry (0, 0).
+  RectSet coverage_extent_;
   bool reference_kernels_ = false;
 };

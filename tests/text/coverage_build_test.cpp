@@ -39,6 +39,12 @@ PixelRect set_pixels(const TestSurface& s) {
   return box;
 }
 
+RectSet one(const PixelRect& r) {
+  RectSet set;
+  set.add(r);
+  return set;
+}
+
 Map build(Kernel kernel, const TestSurface& s) {
   Map map(2 * static_cast<size_t>(s.width) * static_cast<size_t>(s.height), kernel == Kernel::kReference ? 0xAB : 0);
   switch (kernel) {
@@ -47,14 +53,15 @@ Map build(Kernel kernel, const TestSurface& s) {
       break;
     case Kernel::kFastWholeSurface:
       build_coverage_fast(
-          s.view(), PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())},
-          PixelRect{}, map.data());
+          s.view(),
+          one(PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())}),
+          RectSet{}, map.data());
       break;
     case Kernel::kFastTight:
-      build_coverage_fast(s.view(), set_pixels(s), PixelRect{}, map.data());
+      build_coverage_fast(s.view(), one(set_pixels(s)), RectSet{}, map.data());
       break;
     case Kernel::kFastTight16:
-      build_coverage_fast(s.view(), set_pixels(s), PixelRect{}, map.data(), 16);
+      build_coverage_fast(s.view(), one(set_pixels(s)), RectSet{}, map.data(), 16);
       break;
   }
   return map;
@@ -207,17 +214,18 @@ class CoverageBuildFast : public testing::TestWithParam<int> {};
 TEST_P(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
   const int lanes = GetParam();
   std::mt19937 rng(11);
-  for (const auto& [w, h] :
-       {std::pair{1, 1}, std::pair{17, 9}, std::pair{64, 48}, std::pair{83, 31}, std::pair{33, 4}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{64, 48}, std::pair{83, 31}, std::pair{33, 4},
+                             std::pair{150, 90}}) {
     TestSurface s(w, h);
     Map fast(2 * static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     Map reference(fast.size());
-    PixelRect previous;
+    RectSet previous;
     for (int frame = 0; frame < 25; ++frame) {
       std::fill(s.bytes.begin(), s.bytes.end(), 0);
       const int64_t sw = s.width_pixels(), sh = s.height_lines();
-      PixelRect drawn;
-      const int patches = static_cast<int>(rng() % 4);
+      RectSet drawn;
+      // Up to more patches than the set holds, so that full sets merge too.
+      const int patches = static_cast<int>(rng() % 22);
       for (int p = 0; p < patches; ++p) {
         const int64_t x0 = static_cast<int64_t>(rng() % static_cast<uint32_t>(sw));
         const int64_t y0 = static_cast<int64_t>(rng() % static_cast<uint32_t>(sh));
@@ -226,13 +234,34 @@ TEST_P(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
         for (int64_t y = y0; y < y1; ++y)
           for (int64_t x = x0; x < x1; ++x)
             if (rng() % 100 < density) s.set(x, y);
-        drawn = drawn.united(PixelRect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                                       static_cast<int32_t>(y1)});
+        drawn.add(PixelRect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                            static_cast<int32_t>(y1)});
       }
       build_coverage_reference(s.view(), reference.data());
       previous = build_coverage_fast(s.view(), drawn, previous, fast.data(), lanes);
       ASSERT_EQ(fast, reference) << w << "x" << h << " frame " << frame;
     }
+  }
+}
+
+TEST(RectSet, MembersStayDisjointAndCoverEverythingAdded) {
+  std::mt19937 rng(17);
+  for (int trial = 0; trial < 50; ++trial) {
+    RectSet set;
+    std::vector<PixelRect> added;
+    const int n = static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      const int32_t x = static_cast<int32_t>(rng() % 200), y = static_cast<int32_t>(rng() % 200);
+      const PixelRect r{x, y, x + 1 + static_cast<int32_t>(rng() % 30), y + 1 + static_cast<int32_t>(rng() % 30)};
+      set.add(r);
+      added.push_back(r);
+    }
+    ASSERT_LE(set.size(), RectSet::kMaxRects);
+    for (const PixelRect* a = set.begin(); a != set.end(); ++a)
+      for (const PixelRect* b = a + 1; b != set.end(); ++b) EXPECT_FALSE(a->intersects(*b));
+    for (const PixelRect& r : added)
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) ASSERT_TRUE(set.covers(x, y)) << x << "," << y;
   }
 }
 
@@ -245,9 +274,9 @@ TEST_P(CoverageBuildFast, MatchesReferenceOnDenseNoise) {
     for (int64_t c = s.width + 4; c < s.pitch; ++c) s.bytes[static_cast<size_t>(y * s.pitch + c)] = 0;
   Map fast(2 * 45 * 13, 0), reference(fast.size());
   build_coverage_reference(s.view(), reference.data());
-  build_coverage_fast(s.view(),
-                      PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())},
-                      PixelRect{}, fast.data(), GetParam());
+  build_coverage_fast(
+      s.view(), one(PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())}),
+      RectSet{}, fast.data(), GetParam());
   EXPECT_EQ(fast, reference);
 }
 

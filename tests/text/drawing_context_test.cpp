@@ -26,6 +26,14 @@ PixelRect ink(DrawingContext& dc) {
   return box;
 }
 
+// Every set pixel lies in one of the rectangles the context says it drew.
+bool ink_is_in_drawn(DrawingContext& dc) {
+  for (int32_t y = 0; y < dc.height_lines(); ++y)
+    for (int32_t x = 0; x < dc.width_pixels(); ++x)
+      if (pixel(dc, x, y) && !dc.drawn().covers(x, y)) return false;
+  return true;
+}
+
 std::vector<uint8_t> surface_bytes(DrawingContext& dc) {
   return {dc.bits(), dc.bits() + dc.pitch() * dc.height_lines()};
 }
@@ -82,7 +90,7 @@ TEST(TextOut, BoldGlyphsAtCellHeight128) {
   EXPECT_GE(run, 12);
   EXPECT_LE(run, 24);
   // Only 0 and 1 exist; nothing outside the glyph's own box.
-  EXPECT_TRUE(dc->drawn().contains(box));
+  EXPECT_TRUE(ink_is_in_drawn(*dc));
 }
 
 // Every glyph pixel lands where the font puts it, at every bit offset within
@@ -176,7 +184,7 @@ TEST(TextOut, TextIsClippedToTheSurface) {
   const PixelRect box = ink(*dc);
   EXPECT_FALSE(box.empty());
   EXPECT_TRUE((PixelRect{0, 0, dc->width_pixels(), dc->height_lines()}).contains(box));
-  EXPECT_TRUE(dc->drawn().contains(box));
+  EXPECT_TRUE(ink_is_in_drawn(*dc));
   // Padding past the surface's columns stays clear.
   for (int32_t y = 0; y < dc->height_lines(); ++y)
     for (ptrdiff_t c = 10 + 4; c < dc->pitch(); ++c) EXPECT_EQ(dc->bits()[y * dc->pitch() + c], 0);

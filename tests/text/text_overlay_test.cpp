@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/text/test_surface.h"
@@ -223,6 +225,38 @@ TEST(TextOverlay, FastKernelsMatchReferenceOnRealText) {
           << w << "x" << h << " frame " << n;
       ASSERT_EQ(bytes_of(a), bytes_of(b)) << w << "x" << h << " frame " << n;
     }
+  }
+}
+
+// Labels all over the frame, some hanging over its edges, more of them than
+// the drawn rectangles hold: the fast kernels still match the plain ones.
+TEST(TextOverlay, FastKernelsMatchReferenceOnScatteredLabels) {
+  const int32_t w = 400, h = 300;
+  TextOverlay fast(w, h, "Arial", 96), plain(w, h, "Arial", 96);
+  plain.set_reference_kernels(true);
+  std::mt19937 rng(4);
+  for (int n = 0; n < 10; ++n) {
+    const int labels = static_cast<int>(rng() % 24);
+    std::vector<std::tuple<int32_t, int32_t, std::string>> layout;
+    for (int k = 0; k < labels; ++k) {
+      char buf[16];
+      wsprintfA(buf, "%d", static_cast<int>(rng() % 200) - 100);
+      layout.emplace_back(static_cast<int32_t>(rng() % (8 * w + 200)) - 100,
+                          static_cast<int32_t>(rng() % (8 * h + 200)) - 60, buf);
+    }
+    for (TextOverlay* o : {&fast, &plain}) {
+      DrawingContext* dc = o->GetDC();
+      SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+      FillRect(dc, &kWholeSurface, GetStockObject(BLACK_BRUSH));
+      for (const auto& [x, y, text] : layout) TextOutA(dc, x, y, text.c_str(), static_cast<int32_t>(text.size()));
+      GdiFlush();
+    }
+    PVideoFrame a = patterned_frame(w, h, static_cast<uint32_t>(n)),
+                b = patterned_frame(w, h, static_cast<uint32_t>(n));
+    fast.Apply(rgb32(w, h), a, a->GetPitch(), kYellow, kBlack);
+    plain.Apply(rgb32(w, h), b, b->GetPitch(), kYellow, kBlack);
+    ASSERT_EQ(std::memcmp(fast.coverage.get(), plain.coverage.get(), 2 * static_cast<size_t>(w) * h), 0) << n;
+    ASSERT_EQ(bytes_of(a), bytes_of(b)) << n;
   }
 }
 

@@ -10,7 +10,7 @@ namespace host {
 MemoryClip::MemoryClip(const VideoInfo& vi, std::vector<PVideoFrame> frames, std::vector<uint8_t> audio, bool parity)
     : vi_(vi), frames_(std::move(frames)), audio_(std::move(audio)), parity_(parity) {
   frames_.erase(std::remove_if(frames_.begin(), frames_.end(), [](const PVideoFrame& f) { return !f; }), frames_.end());
-  if (frames_.empty()) frames_.push_back(new_frame(vi_));
+  if (frames_.empty()) frames_.push_back(zeroed_frame(vi_));
 }
 
 PVideoFrame MemoryClip::GetFrame(int n, IScriptEnvironment*) {
@@ -63,7 +63,7 @@ VideoInfo rgb32_info(int width, int height, int fps_num, int fps_den, int num_fr
 }
 
 PVideoFrame pattern_frame(const VideoInfo& vi, int seed) {
-  PVideoFrame f = new_frame(vi);
+  PVideoFrame f = zeroed_frame(vi);
   uint8_t* p = f->GetWritePtr();
   for (int y = 0; y < f->GetHeight(); ++y) {
     uint8_t* row = p + static_cast<ptrdiff_t>(y) * f->GetPitch();

@@ -1,26 +1,84 @@
 #include "host/video_frame.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace {
 
 constexpr int kMinAlign = 16;
 
-// Rows in one zeroed block whose start is aligned as the rows are.
+// Released picture buffers, kept for the next frame of the same size: a
+// stream of new frames then reuses a few warm buffers instead of paying the
+// allocator and the kernel's page faults for every one (8 MB at 1080p).
+// Frames are released on any thread, so the pool takes a lock.
+class BufferPool {
+ public:
+  uint8_t* take(size_t bytes, size_t align) {
+    {
+      std::lock_guard lock(mutex_);
+      for (size_t i = 0; i < free_.size(); ++i) {
+        if (free_[i].bytes == bytes && free_[i].align == align) {
+          uint8_t* p = free_[i].data;
+          cached_ -= bytes;
+          free_[i] = free_.back();
+          free_.pop_back();
+          return p;
+        }
+      }
+    }
+    return static_cast<uint8_t*>(::operator new(bytes, std::align_val_t(align)));
+  }
+
+  void give(uint8_t* p, size_t bytes, size_t align) {
+    {
+      std::lock_guard lock(mutex_);
+      if (cached_ + bytes <= kMaxCachedBytes) {
+        free_.push_back({p, bytes, align});
+        cached_ += bytes;
+        return;
+      }
+    }
+    ::operator delete(p, std::align_val_t(align));
+  }
+
+  ~BufferPool() {
+    for (const Block& b : free_) ::operator delete(b.data, std::align_val_t(b.align));
+  }
+
+ private:
+  static constexpr size_t kMaxCachedBytes = size_t{256} << 20;
+  struct Block {
+    uint8_t* data;
+    size_t bytes, align;
+  };
+  std::mutex mutex_;
+  std::vector<Block> free_;
+  size_t cached_ = 0;
+};
+
+BufferPool& buffer_pool() {
+  static BufferPool* pool = new BufferPool;  // outlives frames released during exit
+  return *pool;
+}
+
+// Rows in one block whose start is aligned as the rows are. The content of a
+// new frame is undefined, as the host's contract says: every user writes the
+// rows it hands on.
 class MemoryFrame : public VideoFrame {
  public:
   MemoryFrame(int row_size, int height, int pitch, int align)
       : row_size_(row_size), height_(height), pitch_(pitch), align_(align) {
     // One row even for an empty frame, so the pointers are never null.
     bytes_ = static_cast<size_t>(pitch) * static_cast<size_t>(height > 0 ? height : 1);
-    data_ = static_cast<uint8_t*>(::operator new(bytes_, std::align_val_t(static_cast<size_t>(align))));
-    std::memset(data_, 0, bytes_);
+    data_ = buffer_pool().take(bytes_, static_cast<size_t>(align));
   }
-  ~MemoryFrame() override { ::operator delete(data_, std::align_val_t(static_cast<size_t>(align_))); }
+  ~MemoryFrame() override { buffer_pool().give(data_, bytes_, static_cast<size_t>(align_)); }
 
   const uint8_t* GetReadPtr() const override { return data_; }
   uint8_t* GetWritePtr() override { return data_; }
@@ -56,6 +114,12 @@ PVideoFrame new_frame(const VideoInfo& vi, int align) {
     throw AvisynthError("NewVideoFrame: bad frame width " + std::to_string(vi.width));
   }
   return new_frame_rows(vi.RowSize(), vi.height, align);
+}
+
+PVideoFrame zeroed_frame(const VideoInfo& vi) {
+  PVideoFrame f = new_frame(vi);
+  std::memset(f->GetWritePtr(), 0, static_cast<size_t>(f->GetPitch()) * static_cast<size_t>(std::max(f->GetHeight(), 1)));
+  return f;
 }
 
 PVideoFrame copy_frame(const VideoFrame& frame) {

@@ -17,7 +17,7 @@ struct AlignCase {
 
 class FrameAlignment : public ::testing::TestWithParam<AlignCase> {};
 
-TEST_P(FrameAlignment, RowsAlignedPitchPaddedContentZeroed) {
+TEST_P(FrameAlignment, RowsAlignedPitchPadded) {
   const AlignCase c = GetParam();
   VideoInfo vi = host::rgb32_info(c.width, 5, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
   host::ScriptEnvironment env;
@@ -31,10 +31,34 @@ TEST_P(FrameAlignment, RowsAlignedPitchPaddedContentZeroed) {
   const int padded = (f->GetRowSize() + c.want_align - 1) / c.want_align * c.want_align;
   EXPECT_EQ(f->GetPitch(), padded > 16 ? padded : std::max(16, c.want_align)) << "no more padding than needed";
   EXPECT_EQ(reinterpret_cast<uintptr_t>(f->GetReadPtr()) % static_cast<uintptr_t>(c.want_align), 0u);
+}
+
+TEST_P(FrameAlignment, ZeroedFrameIsZeroPaddingIncluded) {
+  const AlignCase c = GetParam();
+  VideoInfo vi = host::rgb32_info(c.width, 5, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  {
+    // Leave a dirty buffer of the same size in the pool first.
+    PVideoFrame dirty = host::new_frame(vi);
+    std::memset(dirty->GetWritePtr(), 0xAB, static_cast<size_t>(dirty->GetPitch()) * 5);
+  }
+  PVideoFrame f = host::zeroed_frame(vi);
   for (int y = 0; y < 5; ++y) {
     const uint8_t* row = f->GetReadPtr() + y * f->GetPitch();
     for (int x = 0; x < f->GetPitch(); ++x) ASSERT_EQ(row[x], 0) << "x " << x << " y " << y;
   }
+}
+
+TEST(FramePool, ReleasedBufferServesTheNextFrameOfItsSize) {
+  VideoInfo vi = host::rgb32_info(1920, 1080, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  const uint8_t* first;
+  {
+    PVideoFrame f = host::new_frame(vi);
+    first = f->GetReadPtr();
+  }
+  PVideoFrame again = host::new_frame(vi);
+  EXPECT_EQ(again->GetReadPtr(), first);
+  PVideoFrame other = host::new_frame(vi);  // the first is still held: a buffer of its own
+  EXPECT_NE(other->GetReadPtr(), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FrameAlignment,

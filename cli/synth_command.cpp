@@ -162,6 +162,11 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
   sub->callback([o, &action] {
     action = [o] {
       const synth::FlightParams params = flight_of(*o);
+      // The writer keeps 8- and 16-bit audio only; the wider types exist for
+      // in-memory clips (tests, benchmarks) until it learns to store them.
+      if ((o->sample_format == "s32" || o->sample_format == "flt") && !o->output.quiet)
+        std::fprintf(stderr, "quorvane: warning: '%s' stores --sample-format %s audio as 16-bit PCM\n",
+                     o->output.output.c_str(), o->sample_format.c_str());
       auto* flight = new synth::SynthClip(params);
       PClip clip = flight;
       if (!o->widths_csv.empty()) check_outputs({o->output.output, o->widths_csv}, "", o->output.overwrite);

@@ -20,8 +20,10 @@ class TextOverlay {
   TextOverlay(const TextOverlay&) = delete;
   TextOverlay& operator=(const TextOverlay&) = delete;
 
-  // False when the surface or the coverage map could not be made (an absurd
-  // frame size); the filter then refuses to be built.
+  // False when the surface or the coverage map could not be made (a negative
+  // or absurd frame size: surfaces stop at kMaxSurfaceBytes) or no font face
+  // was found at all; the filter then refuses to be built. A width or height
+  // of 0 is valid and blends nothing.
   bool valid() const;
 
   // The drawing context; marks the coverage map for rebuilding.

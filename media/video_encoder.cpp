@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "media/media_error.h"
+#include "media/rgb_to_yuv420.h"
 
 namespace media {
 
@@ -90,7 +91,7 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   picture_->height = c->height;
   if (av_frame_get_buffer(picture_.get(), 0) < 0) throw MediaError("out of memory for a picture");
   packet_ = make_packet();
-  if (c->pix_fmt != AV_PIX_FMT_BGR0) {
+  if (c->pix_fmt != AV_PIX_FMT_BGR0 && c->pix_fmt != AV_PIX_FMT_YUV420P) {
     scaler_.reset(sws_getContext(vi.width, vi.height, AV_PIX_FMT_BGR0, vi.width, vi.height, c->pix_fmt, SWS_BICUBIC,
                                  nullptr, nullptr, nullptr));
     if (!scaler_) throw MediaError(std::string("cannot convert RGB pictures to ") + av_get_pix_fmt_name(c->pix_fmt));
@@ -104,7 +105,10 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
   const int height = p->height;
   const int pitch = frame.GetPitch();
   const uint8_t* bottom_up_top = frame.GetReadPtr() + static_cast<ptrdiff_t>(height - 1) * pitch;
-  if (!scaler_) {
+  if (p->format == AV_PIX_FMT_YUV420P) {
+    rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height,
+                    Yuv420Planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]});
+  } else if (!scaler_) {
     const size_t row = static_cast<size_t>(p->width) * 4;
     for (int y = 0; y < height; ++y)
       std::memcpy(p->data[0] + static_cast<ptrdiff_t>(y) * p->linesize[0], bottom_up_top - static_cast<ptrdiff_t>(y) * pitch, row);

@@ -1,0 +1,65 @@
+#include "media/rgb_to_yuv420.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+
+namespace media {
+
+namespace {
+
+// 15-bit fixed point: 219/255 and 224/255 of the BT.601 weights.
+constexpr int kYr = 8414, kYg = 16519, kYb = 3208;
+constexpr int kUr = -4857, kUg = -9535, kUb = 14392;
+constexpr int kVr = 14392, kVg = -12051, kVb = -2341;
+constexpr int kHalf = 1 << 14;
+
+inline uint8_t luma(const uint8_t* p) {
+  return static_cast<uint8_t>((kYr * p[2] + kYg * p[1] + kYb * p[0] + (16 << 15) + kHalf) >> 15);
+}
+
+// Sums of four pixels: the weights times the sum, shifted two more bits. The
+// results stay within 16..240, so no clamping is needed.
+inline uint8_t chroma(int r, int g, int b, int kr, int kg, int kb) {
+  return static_cast<uint8_t>((kr * r + kg * g + kb * b + (128 << 17) + (1 << 16)) >> 17);
+}
+
+}  // namespace
+
+void rgb32_to_yuv420(const uint8_t* rgb, int pitch, int width, int height, const Yuv420Planes& out, int first,
+                     int last) {
+  if (last < 0) last = height;
+  assert(first % 2 == 0 && first <= last && last <= height);
+  for (int y = first; y < last; y += 2) {
+    const int y2 = std::min(y + 1, height - 1);
+    // Line y of the picture is row height - 1 - y in memory.
+    const uint8_t* top = rgb + static_cast<ptrdiff_t>(height - 1 - y) * pitch;
+    const uint8_t* bottom = rgb + static_cast<ptrdiff_t>(height - 1 - y2) * pitch;
+    uint8_t* ly0 = out.y + static_cast<ptrdiff_t>(y) * out.y_pitch;
+    uint8_t* ly1 = out.y + static_cast<ptrdiff_t>(y2) * out.y_pitch;
+    uint8_t* cu = out.u + static_cast<ptrdiff_t>(y / 2) * out.u_pitch;
+    uint8_t* cv = out.v + static_cast<ptrdiff_t>(y / 2) * out.v_pitch;
+    for (int x = 0; x < width; ++x) ly0[x] = luma(top + 4 * x);
+    if (y2 != y)
+      for (int x = 0; x < width; ++x) ly1[x] = luma(bottom + 4 * x);
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) {
+      const uint8_t* a = top + 8 * i;
+      const uint8_t* b = bottom + 8 * i;
+      const int r = a[2] + a[6] + b[2] + b[6];
+      const int g = a[1] + a[5] + b[1] + b[5];
+      const int bl = a[0] + a[4] + b[0] + b[4];
+      cu[i] = chroma(r, g, bl, kUr, kUg, kUb);
+      cv[i] = chroma(r, g, bl, kVr, kVg, kVb);
+    }
+    if (width % 2) {
+      const uint8_t* a = top + 4 * (width - 1);
+      const uint8_t* b = bottom + 4 * (width - 1);
+      const int r = 2 * (a[2] + b[2]), g = 2 * (a[1] + b[1]), bl = 2 * (a[0] + b[0]);
+      cu[pairs] = chroma(r, g, bl, kUr, kUg, kUb);
+      cv[pairs] = chroma(r, g, bl, kVr, kVg, kVb);
+    }
+  }
+}
+
+}  // namespace media

@@ -37,7 +37,7 @@ TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bi
   // A malformed format reads as no audio rather than as a window of nothing.
   if (vi.audio_samples_per_second < 0 || vi.nchannels < 1) env->ThrowError("Quorvane: clip has no audio");
   if (vi.fps_numerator <= 0 || vi.fps_denominator <= 0) env->ThrowError("Quorvane: clip has no valid frame rate");
-  if (!overlay->valid()) env->ThrowError("Quorvane: frame too large for the text overlay");
+  if (!overlay->valid()) env->ThrowError("Quorvane: cannot make the text overlay (frame too large, or no font found)");
 
   const int64_t spf = samples_per_frame(vi);
   if (doppler) {

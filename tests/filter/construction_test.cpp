@@ -75,3 +75,21 @@ TEST(Construction, AbsurdAudioRateIsRefusedNotWrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Construction, FrameTooLargeForTheTextOverlayIsRefused) {
+  VideoInfo small = host::rgb32_info(16, 16, 25, 1, 10, 8000, SAMPLE_INT16, 1, 0);
+  VideoInfo huge = small;
+  huge.width = 100000;
+  huge.height = 100000;  // a 10 GB text surface
+  host::ScriptEnvironment env;
+  try {
+    TelemetryOverlay f(new host::MemoryClip(huge, {host::pattern_frame(small, 0)}, {}), 128, -1, 10, &env);
+    FAIL() << "built";
+  } catch (const AvisynthError& e) {
+    EXPECT_STREQ(e.what(), "Quorvane: cannot make the text overlay (frame too large, or no font found)");
+  }
+}
+
+}  // namespace

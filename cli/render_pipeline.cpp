@@ -57,32 +57,34 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
 
   const int frame_bytes = vi.HasAudio() ? vi.BytesPerAudioSample() : 0;
   Progress progress(count, options.quiet);
+  const std::string interrupted_text = "interrupted; '" + options.output + "' was not written";
   int written = 0;
-  for (int n = range.first; n <= range.last; ++n) {
-    if (interrupted()) throw RuntimeFailure("interrupted; '" + options.output + "' was not written");
-    PVideoFrame frame = clip->GetFrame(n, &env);
-    if (source) {
-      const int decoded = source->decoded_frame_count();
-      if (decoded >= 0 && n >= decoded) break;  // the input is shorter than it claims
-    }
-    std::vector<uint8_t> audio;
-    if (frame_bytes > 0) {
-      const int64_t a0 = audio_start(vi, n), a1 = audio_start(vi, n + 1);
-      audio.resize(static_cast<size_t>((a1 - a0) * frame_bytes));
-      if (a1 > a0) clip->GetAudio(audio.data(), a0, a1 - a0, &env);
-    }
-    writer->write(std::move(frame), std::move(audio));
-    ++written;
-    progress.update(written);
-  }
-  if (written == 0)
-    throw RuntimeFailure("no frame of '" + input + "' could be decoded from frame " + std::to_string(range.first) +
-                         " on; the file may be damaged");
-  if (interrupted()) throw RuntimeFailure("interrupted; '" + options.output + "' was not written");
   try {
+    for (int n = range.first; n <= range.last; ++n) {
+      if (interrupted()) throw RuntimeFailure(interrupted_text);
+      PVideoFrame frame = clip->GetFrame(n, &env);
+      if (source) {
+        const int decoded = source->decoded_frame_count();
+        if (decoded >= 0 && n >= decoded) break;  // the input is shorter than it claims
+      }
+      std::vector<uint8_t> audio;
+      if (frame_bytes > 0) {
+        const int64_t a0 = audio_start(vi, n), a1 = audio_start(vi, n + 1);
+        audio.resize(static_cast<size_t>((a1 - a0) * frame_bytes));
+        if (a1 > a0) clip->GetAudio(audio.data(), a0, a1 - a0, &env);
+      }
+      writer->write(std::move(frame), std::move(audio));
+      ++written;
+      progress.update(written);
+    }
+    if (written == 0)
+      throw RuntimeFailure("no frame of '" + input + "' could be decoded from frame " + std::to_string(range.first) +
+                           " on; the file may be damaged");
+    if (interrupted()) throw RuntimeFailure(interrupted_text);
     writer->finish();
   } catch (const media::MediaError&) {
-    if (interrupted()) throw RuntimeFailure("interrupted; '" + options.output + "' was not written");
+    // The writer stops on the interrupt too; say what happened, not how it surfaced.
+    if (interrupted()) throw RuntimeFailure(interrupted_text);
     throw;
   }
   progress.clear();

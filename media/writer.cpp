@@ -54,15 +54,16 @@ class QueuedWriter final : public Writer {
   void run() {
     try {
       while (auto item = queue_.pop()) {
-        if (stopping()) return;
+        if (stopping()) break;
         sink_->encode(*item->frame, item->audio);
       }
-      sink_->close([this] { return stopping(); });
+      if (!stopping()) sink_->close([this] { return stopping(); });
     } catch (...) {
       error_ = std::current_exception();
       failed_ = true;
-      queue_.close();
     }
+    // Whatever ended the work, a write() waiting for room must wake up.
+    queue_.close();
   }
 
   void rethrow() {

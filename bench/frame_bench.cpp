@@ -2,7 +2,6 @@
 // 1080p sizes. Every iteration asks for the next frame number, so the pulse
 // modes decode and the Doppler mode transforms each time, as in a render.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstring>
 #include <memory>
@@ -14,17 +13,7 @@
 
 namespace {
 
-// Frames come and go by the dozen megabytes; without this glibc hands the
-// memory back after every frame and the next frame pays page faults, which a
-// host's frame pool never does. Every benchmark runs under the same setting.
-const bool kKeepFreedFrames = [] {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  return true;
-}();
-
 constexpr int32_t kRefBin = 200;  // where the flight's tone lies at rest
-constexpr int32_t kFftExponent = 13;
 
 synth::FlightParams flight(benchmark::State& state) {
   synth::FlightParams p;
@@ -36,7 +25,7 @@ synth::FlightParams flight(benchmark::State& state) {
   p.audio.channels = 2;
   // Tone on the second channel for the eye; the Doppler mode reads the
   // first, the pulse train, which costs it the same.
-  p.audio.tone.frequency_hz = kRefBin * 48000.0 / (1 << kFftExponent);
+  p.audio.tone.frequency_hz = kRefBin * 48000.0 / 8192;
   return p;
 }
 
@@ -123,11 +112,12 @@ void BM_GaugeFrame(benchmark::State& state) {
   run_frames(state, *source, *clip, env);
 }
 
+// range(2): the transform's exponent, 12 (4096 samples) or 13 (8192).
 void BM_DopplerFrame(benchmark::State& state) {
   host::ScriptEnvironment env;
   auto* source = new bench::StagedClip(flight(state), &env);
   PClip keep = source;
-  PClip clip = new TelemetryOverlay(keep, 128, kRefBin, kFftExponent, &env);
+  PClip clip = new TelemetryOverlay(keep, 128, kRefBin, static_cast<int32_t>(state.range(2)), &env);
   run_frames(state, *source, *clip, env);
 }
 
@@ -135,6 +125,12 @@ void BM_DopplerFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainCopy)->QV_FRAME_SIZES;
 BENCHMARK(BM_CalibrationFrame)->QV_FRAME_SIZES;
 BENCHMARK(BM_GaugeFrame)->QV_FRAME_SIZES;
-BENCHMARK(BM_DopplerFrame)->QV_FRAME_SIZES;
+BENCHMARK(BM_DopplerFrame)
+    ->ArgNames({"w", "h", "exp"})
+    ->Args({720, 576, 12})
+    ->Args({720, 576, 13})
+    ->Args({1920, 1080, 12})
+    ->Args({1920, 1080, 13})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

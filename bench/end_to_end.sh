@@ -4,12 +4,12 @@
 # medium, yuv420p, AAC), in alternating runs. Prints every run and the median
 # of the per-pair ratios; the goal is a ratio of at most 1.10.
 #
-#   bench/end_to_end.sh [RUNS]       (default 3 pairs; QUORVANE=path overrides the command)
+#   bench/end_to_end.sh [RUNS]       (default 5 pairs; QUORVANE=path overrides the command)
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 quorvane=${QUORVANE:-$top/build/bin/quorvane}
-runs=${1:-3}
+runs=${1:-5}
 seconds=${CLIP_SECONDS:-10}
 
 [ -x "$quorvane" ] || { echo "end_to_end: no $quorvane; run make first" >&2; exit 1; }

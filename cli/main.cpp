@@ -35,10 +35,13 @@ int main(int argc, char** argv) {
 
   if (argc > 1 && argv[1][0] != '-') {
     bool known = false;
-    for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == argv[1];
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      known = known || sub->get_name() == argv[1];
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
     if (!known)
-      return fail(2, std::string("unknown subcommand '") + argv[1] +
-                         "'; use calibrate, gauges, doppler or run (see quorvane --help)");
+      return fail(2, std::string("unknown subcommand '") + argv[1] + "'; use one of " + names + " (see quorvane --help)");
   }
   try {
     app.parse(argc, argv);

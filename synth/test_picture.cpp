@@ -32,8 +32,10 @@ void paint_test_picture(uint8_t* base, int32_t pitch, int32_t width, int32_t hei
   const double two_pi = 2.0 * std::numbers::pi;
   const double bank = 0.45 * std::sin(two_pi * t / 6.0);
   const double slope = std::tan(bank);
+  const double cos_bank = std::cos(bank), sin_bank = std::sin(bank);
+  const double stripe = 0.1 * width;
   const double horizon = 0.5 * height + 0.12 * height * std::sin(two_pi * t / 9.0);
-  const auto scroll = static_cast<int64_t>(std::floor(std::max(t, 0.0) * 240.0));
+  const double drift = 0.35 * t;  // stripes per second
 
   const double mx = 0.5 * width + 0.35 * width * std::sin(two_pi * t / 5.0);
   const double my = 0.3 * height + 0.15 * height * std::sin(two_pi * t / 3.5);
@@ -59,15 +61,14 @@ void paint_test_picture(uint8_t* base, int32_t pitch, int32_t width, int32_t hei
     const double depth = std::clamp(std::abs(dy) / (0.6 * height), 0.0, 1.0);
     const uint32_t sky = mix(kSkyLow, kSkyHigh, depth);
     const uint32_t ground = mix(kGroundFar, kGroundNear, depth);
-    // Furrows that run toward the viewer and slide sideways as time passes.
-    const int32_t furrow = 16 + static_cast<int32_t>(48 * depth);
-    int64_t pos = scroll;  // x + scroll, never negative
-    for (int32_t x = 0; x < width;) {
-      const int64_t q = pos / furrow;
-      const auto run = static_cast<int32_t>(std::min<int64_t>(width - x, (q + 1) * furrow - pos));
-      fill_span(row, x, x + run, (q & 3) == 0 ? kFurrow : ground);
-      x += run;
-      pos += run;
+    // Furrows: rays from the vanishing point at the horizon's middle, drifting
+    // sideways with time. In the banked frame a pixel lies `along` the
+    // horizon and `below` it; along / below is its lateral place on the ground.
+    double along = (0.0 - 0.5 * width) * cos_bank + dy * sin_bank;
+    double below = (dy - slope * (0.0 - 0.5 * width)) * cos_bank;
+    for (int32_t x = 0; x < width; ++x, along += cos_bank, below -= slope * cos_bank) {
+      const double u = along / std::max(below, 0.5) * (0.25 * height) / stripe + drift;
+      row[x] = (static_cast<int64_t>(std::floor(u)) & 3) == 0 ? kFurrow : ground;
     }
     fill_span(row, sky_from, sky_to, sky);
     if (y >= m_top && y < m_top + side) {

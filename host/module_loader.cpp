@@ -24,7 +24,10 @@ std::unique_ptr<LoadedModule> LoadedModule::load(const std::string& path, IScrip
   // Without a slash dlopen would search the library path instead of opening this file.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   dlerror();
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: the libraries a module brings in (fontconfig) keep
+  // process-wide state that does not survive being unmapped, so a module
+  // stays mapped once loaded; dlclose only drops our reference.
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (handle == nullptr) {
     throw AvisynthError("cannot load module \"" + path + "\": not a loadable module (" + loader_error() + ")");
   }

@@ -2,7 +2,8 @@
 //
 // Lifetime: the functions the module registered, the clips they made and the frames those clips hold all
 // run code of the module. The owner releases every such clip (and stops calling those functions) before
-// destroying the LoadedModule, whose destructor unloads the module.
+// destroying the LoadedModule. Its destructor drops the loader's reference; the module itself stays mapped
+// for the life of the process (see load()).
 #pragma once
 
 #include <memory>

@@ -20,7 +20,8 @@ std::optional<int> parse_int(const std::string& text) {
 }
 
 void add_output_options(CLI::App& sub, OutputOptions& o) {
-  sub.add_option("-o,--output", o.output, "output file: .mp4/.mkv/.mov/.nut..., or .png (frame_%05d.png for a sequence)")
+  sub.add_option("-o,--output", o.output,
+                 "output file: .mp4/.mkv/.mov/.nut..., or .png (frame_%05d.png for a sequence)")
       ->required();
   sub.add_flag("-y", o.overwrite, "overwrite an existing output");
   sub.add_option("--frames", o.frames, "only frames FIRST:LAST (inclusive, counted from 0)");

@@ -36,8 +36,7 @@ void add_gauges_command(CLI::App& app, CommandAction& action) {
   sub->callback([options, &action] {
     action = [options] {
       if (options->surfaces.size() > static_cast<size_t>(kSurfaceGroups))
-        throw UsageError("gauges takes at most six --surface options, got " +
-                         std::to_string(options->surfaces.size()));
+        throw UsageError("gauges takes at most six --surface options, got " + std::to_string(options->surfaces.size()));
       std::vector<SurfaceOption> surfaces;
       for (const std::string& text : options->surfaces) surfaces.push_back(parse_surface_option(text));
       for (const SurfaceOption& s : surfaces)

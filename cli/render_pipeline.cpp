@@ -89,12 +89,12 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
   }
   progress.clear();
   if (written < count)
-    std::fprintf(stderr, "quorvane: warning: '%s' ends after frame %d although it claims %d frames; wrote frames %d:%d\n",
+    std::fprintf(stderr,
+                 "quorvane: warning: '%s' ends after frame %d although it claims %d frames; wrote frames %d:%d\n",
                  input.c_str(), range.first + written - 1, vi.num_frames, range.first, range.first + written - 1);
   if (!options.quiet)
     std::fprintf(stderr, "wrote %s: %d frame%s, %dx%d, %s fps, %s\n", options.output.c_str(), written,
-                 written == 1 ? "" : "s", vi.width,
-                 vi.height, rate_text(vi).c_str(), writer->description().c_str());
+                 written == 1 ? "" : "s", vi.width, vi.height, rate_text(vi).c_str(), writer->description().c_str());
 }
 
 void render(const RenderOptions& options, const FilterBuilder& build) {

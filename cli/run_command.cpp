@@ -20,20 +20,29 @@ struct RunOptions {
 
 const char* type_name(const AVSValue& v) {
   switch (v.type()) {
-    case AVSValue::Type::kClip: return "a clip";
-    case AVSValue::Type::kInt: return "an integer";
-    case AVSValue::Type::kString: return "a string";
-    case AVSValue::Type::kArray: return "an array";
-    default: return "nothing";
+    case AVSValue::Type::kClip:
+      return "a clip";
+    case AVSValue::Type::kInt:
+      return "an integer";
+    case AVSValue::Type::kString:
+      return "a string";
+    case AVSValue::Type::kArray:
+      return "an array";
+    default:
+      return "nothing";
   }
 }
 
 const char* letter_name(char c) {
   switch (c) {
-    case 'c': return "a clip";
-    case 'i': return "an integer";
-    case 's': return "a string";
-    default: return "a value";
+    case 'c':
+      return "a clip";
+    case 'i':
+      return "an integer";
+    case 's':
+      return "a string";
+    default:
+      return "a value";
   }
 }
 
@@ -77,8 +86,8 @@ std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std:
   }
   for (size_t i = 0; i < args.size(); ++i) {
     const char want = f->params[i];
-    const bool ok = (want == 'c' && args[i].IsClip()) || (want == 'i' && args[i].IsInt()) ||
-                    (want == 's' && args[i].IsString());
+    const bool ok =
+        (want == 'c' && args[i].IsClip()) || (want == 'i' && args[i].IsInt()) || (want == 's' && args[i].IsString());
     if (!ok)
       throw UsageError(f->name + ": argument " + std::to_string(i) + " must be " + letter_name(want) + ", got " +
                        type_name(args[i]) + "; it takes " + signature_text(*f));

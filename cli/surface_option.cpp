@@ -6,8 +6,9 @@
 namespace cli {
 
 SurfaceOption parse_surface_option(const std::string& text) {
-  const std::string form = "; write NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END with six integers, e.g. "
-                           "--surface elevator=2,0,-30,30,-400,400";
+  const std::string form =
+      "; write NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END with six integers, e.g. "
+      "--surface elevator=2,0,-30,30,-400,400";
   const size_t eq = text.find('=');
   if (eq == std::string::npos || eq == 0) throw UsageError("--surface '" + text + "' has no NAME=" + form);
   SurfaceOption surface;

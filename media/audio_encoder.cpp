@@ -14,11 +14,16 @@ constexpr int kPcmChunk = 4096;  // samples per frame for encoders that take any
 
 AVSampleFormat host_format(int sample_type) {
   switch (sample_type) {
-    case SAMPLE_INT8: return AV_SAMPLE_FMT_U8;
-    case SAMPLE_INT16: return AV_SAMPLE_FMT_S16;
-    case SAMPLE_INT32: return AV_SAMPLE_FMT_S32;
-    case SAMPLE_FLOAT: return AV_SAMPLE_FMT_FLT;
-    default: return AV_SAMPLE_FMT_NONE;
+    case SAMPLE_INT8:
+      return AV_SAMPLE_FMT_U8;
+    case SAMPLE_INT16:
+      return AV_SAMPLE_FMT_S16;
+    case SAMPLE_INT32:
+      return AV_SAMPLE_FMT_S32;
+    case SAMPLE_FLOAT:
+      return AV_SAMPLE_FMT_FLT;
+    default:
+      return AV_SAMPLE_FMT_NONE;
   }
 }
 
@@ -113,7 +118,8 @@ void AudioEncoder::flush(const PacketSink& sink) {
   AVCodecContext* c = context_.get();
   int left = av_audio_fifo_size(fifo_);
   if (left > 0) {
-    if (c->frame_size > 0 && !(c->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE))) {
+    if (c->frame_size > 0 &&
+        !(c->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE))) {
       // A fixed-size encoder: pad the last frame with silence.
       std::vector<uint8_t> silence(static_cast<size_t>(chunk_ - left) * bytes_per_input_frame_,
                                    input_format_ == AV_SAMPLE_FMT_U8 ? 0x80 : 0);

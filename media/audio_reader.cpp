@@ -98,13 +98,15 @@ void AudioReader::append() {
   } else {
     cache_.resize(at + static_cast<size_t>(count) * frame_bytes_, silence_);
   }
-  if (skip > 0) cache_.erase(cache_.begin() + static_cast<ptrdiff_t>(at),
-                             cache_.begin() + static_cast<ptrdiff_t>(at + skip * frame_bytes_));
+  if (skip > 0)
+    cache_.erase(cache_.begin() + static_cast<ptrdiff_t>(at),
+                 cache_.begin() + static_cast<ptrdiff_t>(at + skip * frame_bytes_));
 }
 
 void AudioReader::restart(int64_t target) {
   // A little before the target, so that a seek to the packet before it still covers it.
-  int64_t ts = origin_ + av_rescale_q(std::max<int64_t>(target - rate_ / 2, 0), AVRational{1, rate_}, stream_->time_base);
+  int64_t ts =
+      origin_ + av_rescale_q(std::max<int64_t>(target - rate_ / 2, 0), AVRational{1, rate_}, stream_->time_base);
   int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
   from_start_ = target <= rate_ / 2;
   if (from_start_) ts = std::min(ts, start);

@@ -53,8 +53,8 @@ class ContainerSink final : public Sink {
     description_ = std::string(video->name) + " " + av_get_pix_fmt_name(video_->context()->pix_fmt);
 
     if (vi.HasAudio() && vi.nchannels > 0) {
-      if (vi.sample_type != SAMPLE_INT8 && vi.sample_type != SAMPLE_INT16 &&
-          vi.sample_type != SAMPLE_INT32 && vi.sample_type != SAMPLE_FLOAT)
+      if (vi.sample_type != SAMPLE_INT8 && vi.sample_type != SAMPLE_INT16 && vi.sample_type != SAMPLE_INT32 &&
+          vi.sample_type != SAMPLE_FLOAT)
         throw MediaError("the clip's audio has a sample type no encoder takes");
       const AVCodec* audio = choose_audio_encoder(container, vi.sample_type);
       if (!audio) throw MediaError("no audio encoder for the " + std::string(container->name) + " container");
@@ -105,7 +105,6 @@ class ContainerSink final : public Sink {
     stream->time_base = context->time_base;
     return stream;
   }
-
 
   void mux(AVPacket* packet, AVStream* stream, AVCodecContext* context) {
     av_packet_rescale_ts(packet, context->time_base, stream->time_base);

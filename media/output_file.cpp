@@ -82,7 +82,8 @@ void TempOutput::commit(bool overwrite) {
     int err = errno;
     discard();
     if (err == EEXIST)
-      throw MediaError("'" + final_path_ + "' appeared while it was being written; nothing was replaced, use -y to overwrite");
+      throw MediaError("'" + final_path_ +
+                       "' appeared while it was being written; nothing was replaced, use -y to overwrite");
     throw MediaError("cannot put '" + final_path_ + "' in place: " + std::strerror(err));
   }
   temp_path_.clear();

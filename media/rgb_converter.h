@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "media/ffmpeg_helpers.h"
+#include "media/parallel_bands.h"
 
 namespace media {
 
@@ -18,6 +19,7 @@ class RgbConverter {
   int width_;
   int height_;
   Scaler scaler_;
+  ParallelBands bands_;
 };
 
 }  // namespace media

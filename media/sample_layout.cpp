@@ -8,13 +8,18 @@ namespace media {
 
 int host_sample_type(AVSampleFormat format) {
   switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8: return SAMPLE_INT8;
-    case AV_SAMPLE_FMT_S16: return SAMPLE_INT16;
+    case AV_SAMPLE_FMT_U8:
+      return SAMPLE_INT8;
+    case AV_SAMPLE_FMT_S16:
+      return SAMPLE_INT16;
     case AV_SAMPLE_FMT_S32:
-    case AV_SAMPLE_FMT_S64: return SAMPLE_INT32;
+    case AV_SAMPLE_FMT_S64:
+      return SAMPLE_INT32;
     case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_DBL: return SAMPLE_FLOAT;
-    default: return 0;
+    case AV_SAMPLE_FMT_DBL:
+      return SAMPLE_FLOAT;
+    default:
+      return 0;
   }
 }
 
@@ -48,23 +53,31 @@ void append_host_samples(AVSampleFormat format, const uint8_t* const* planes, in
   uint8_t* dst = out.data() + at;
   const bool planar = av_sample_fmt_is_planar(format) && channels > 1;
   const AVSampleFormat packed = av_get_packed_sample_fmt(format);
-  
+
   switch (packed) {
     case AV_SAMPLE_FMT_U8:
-      if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<uint8_t, uint8_t>(planes, true, channels, count, dst, [](uint8_t v) { return v; });
+      if (!planar)
+        std::memcpy(dst, planes[0], bytes);
+      else
+        interleave<uint8_t, uint8_t>(planes, true, channels, count, dst, [](uint8_t v) { return v; });
       break;
     case AV_SAMPLE_FMT_S16:
-      if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<int16_t, int16_t>(planes, true, channels, count, dst, [](int16_t v) { return v; });
+      if (!planar)
+        std::memcpy(dst, planes[0], bytes);
+      else
+        interleave<int16_t, int16_t>(planes, true, channels, count, dst, [](int16_t v) { return v; });
       break;
     case AV_SAMPLE_FMT_S32:
-      if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<int32_t, int32_t>(planes, true, channels, count, dst, [](int32_t v) { return v; });
+      if (!planar)
+        std::memcpy(dst, planes[0], bytes);
+      else
+        interleave<int32_t, int32_t>(planes, true, channels, count, dst, [](int32_t v) { return v; });
       break;
     case AV_SAMPLE_FMT_FLT:
-      if (!planar) std::memcpy(dst, planes[0], bytes);
-      else interleave<float, float>(planes, true, channels, count, dst, [](float v) { return v; });
+      if (!planar)
+        std::memcpy(dst, planes[0], bytes);
+      else
+        interleave<float, float>(planes, true, channels, count, dst, [](float v) { return v; });
       break;
     case AV_SAMPLE_FMT_DBL:
       interleave<double, float>(planes, planar, channels, count, dst, [](double v) { return static_cast<float>(v); });
@@ -73,7 +86,9 @@ void append_host_samples(AVSampleFormat format, const uint8_t* const* planes, in
       interleave<int64_t, int32_t>(planes, planar, channels, count, dst,
                                    [](int64_t v) { return static_cast<int32_t>(v >> 32); });
       break;
-    default: std::memset(dst, 0, bytes); break;
+    default:
+      std::memset(dst, 0, bytes);
+      break;
   }
 }
 

@@ -132,8 +132,7 @@ struct SourceClip::Impl {
 Handle<SourceClip> SourceClip::open(const std::string& path) {
   InputFormat probe = open_input(path);
   const int video_stream = av_find_best_stream(probe.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (video_stream < 0)
-    throw MediaError("'" + path + "' has no video stream; give a file with video (and audio)");
+  if (video_stream < 0) throw MediaError("'" + path + "' has no video stream; give a file with video (and audio)");
   const int audio_stream = av_find_best_stream(probe.get(), AVMEDIA_TYPE_AUDIO, -1, video_stream, nullptr, 0);
   const AVStream* video = probe->streams[video_stream];
   const AVStream* audio = audio_stream >= 0 ? probe->streams[audio_stream] : nullptr;
@@ -149,8 +148,7 @@ Handle<SourceClip> SourceClip::open(const std::string& path) {
   vi.fps_denominator = rate.den;
 
   auto impl = std::make_unique<Impl>(path, video_stream, vi.width, vi.height);
-  impl->top_field_first =
-      video->codecpar->field_order == AV_FIELD_TT || video->codecpar->field_order == AV_FIELD_BT;
+  impl->top_field_first = video->codecpar->field_order == AV_FIELD_TT || video->codecpar->field_order == AV_FIELD_BT;
 
   int64_t origin = 0;
   if (audio) {

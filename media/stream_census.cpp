@@ -20,9 +20,12 @@ StreamCensus count_streams(const std::string& path, int video_stream, int audio_
     } else if (audio && packet->stream_index == audio_stream && rate > 0) {
       // Exact for PCM and fixed-size frames; the packet's duration otherwise.
       int samples = av_get_audio_frame_duration2(audio->codecpar, packet->size);
-      if (samples > 0) census.audio_samples += samples;
-      else if (packet->duration > 0) census.audio_samples += av_rescale_q(packet->duration, audio->time_base, AVRational{1, rate});
-      else census.audio_exact = false;
+      if (samples > 0)
+        census.audio_samples += samples;
+      else if (packet->duration > 0)
+        census.audio_samples += av_rescale_q(packet->duration, audio->time_base, AVRational{1, rate});
+      else
+        census.audio_exact = false;
     }
     av_packet_unref(packet.get());
   }

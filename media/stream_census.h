@@ -10,7 +10,7 @@ namespace media {
 struct StreamCensus {
   int64_t video_frames = 0;
   int64_t audio_samples = 0;  // sample frames
-  bool audio_exact = true;     // false when some packet told its length neither by size nor by duration
+  bool audio_exact = true;    // false when some packet told its length neither by size nor by duration
 };
 
 // Sample frames of an audio stream, by decoding all of it.

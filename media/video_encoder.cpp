@@ -52,8 +52,8 @@ const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat*
   return avcodec_find_encoder(container->video_codec);
 }
 
-VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header,
-                           const WriterOptions& options, bool immediate) {
+VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header, const WriterOptions& options,
+                           bool immediate) {
   context_.reset(avcodec_alloc_context3(codec));
   if (!context_) throw MediaError("out of memory for an encoder");
   AVCodecContext* c = context_.get();
@@ -69,9 +69,9 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(c->pix_fmt);
   if (desc && (desc->log2_chroma_w || desc->log2_chroma_h) &&
       ((vi.width & ((1 << desc->log2_chroma_w) - 1)) || (vi.height & ((1 << desc->log2_chroma_h) - 1))))
-    throw MediaError(std::string(codec->name) + " with " + desc->name + " needs an even picture size, and this one is " +
-                     std::to_string(vi.width) + "x" + std::to_string(vi.height) +
-                     "; use --video-codec ffv1 for a lossless file of any size");
+    throw MediaError(std::string(codec->name) + " with " + desc->name +
+                     " needs an even picture size, and this one is " + std::to_string(vi.width) + "x" +
+                     std::to_string(vi.height) + "; use --video-codec ffv1 for a lossless file of any size");
 
   if (is_libx264(codec)) {
     set_private_option(c, "crf", std::to_string(options.crf.value_or(18)), "crf");
@@ -106,12 +106,15 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
   const int pitch = frame.GetPitch();
   const uint8_t* bottom_up_top = frame.GetReadPtr() + static_cast<ptrdiff_t>(height - 1) * pitch;
   if (p->format == AV_PIX_FMT_YUV420P) {
-    rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height,
-                    Yuv420Planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]});
+    const Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
+    bands_.run(height, [&](int first, int last) {
+      rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, first, last);
+    });
   } else if (!scaler_) {
     const size_t row = static_cast<size_t>(p->width) * 4;
     for (int y = 0; y < height; ++y)
-      std::memcpy(p->data[0] + static_cast<ptrdiff_t>(y) * p->linesize[0], bottom_up_top - static_cast<ptrdiff_t>(y) * pitch, row);
+      std::memcpy(p->data[0] + static_cast<ptrdiff_t>(y) * p->linesize[0],
+                  bottom_up_top - static_cast<ptrdiff_t>(y) * pitch, row);
   } else {
     // Read the rows upward: the last row in memory is the top picture line.
     const uint8_t* src[4] = {bottom_up_top, nullptr, nullptr, nullptr};

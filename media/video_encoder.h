@@ -7,6 +7,7 @@
 
 #include "filter/host_interface.h"
 #include "media/ffmpeg_helpers.h"
+#include "media/parallel_bands.h"
 #include "media/writer.h"
 
 namespace media {
@@ -34,6 +35,7 @@ class VideoEncoder {
   Frame picture_;
   Packet packet_;
   Scaler scaler_;
+  ParallelBands bands_;
 };
 
 }  // namespace media

@@ -30,10 +30,10 @@
 namespace media {
 
 struct WriterOptions {
-  std::string video_codec;             // an FFmpeg encoder name; empty: the default
-  std::optional<int> crf;              // libx264: 18 when not given
-  std::optional<std::string> preset;   // libx264: "medium" when not given
-  bool overwrite = false;              // replace existing files
+  std::string video_codec;            // an FFmpeg encoder name; empty: the default
+  std::optional<int> crf;             // libx264: 18 when not given
+  std::optional<std::string> preset;  // libx264: "medium" when not given
+  bool overwrite = false;             // replace existing files
   // Polled between frames; when it turns true the writer stops and finish() fails.
   const std::atomic<bool>* cancel = nullptr;
 };

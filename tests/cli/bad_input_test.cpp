@@ -1,10 +1,9 @@
 // Every bad input gets one line on stderr, its exit code and no output file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <map>
@@ -39,10 +38,12 @@ TEST(BadInput, OneClearLineAndNoOutput) {
   fixture::run("head -c 1500 " + quote(in) + " > " + quote(dir.file("cut.mkv")));
   fixture::run("echo existing > " + quote(dir.file("exists.mkv")));
   const std::vector<std::string> inputs = dir.entries();
-  const std::map<std::string, std::string> values = {
-      {"{in}", quote(in)},           {"{noaudio}", quote(dir.file("noaudio.mkv"))},
-      {"{wav}", quote(dir.file("tone.wav"))}, {"{text}", quote(dir.file("notes.txt"))},
-      {"{out}", quote(dir.file("out.mkv"))},  {"{dir}", dir.path()}};
+  const std::map<std::string, std::string> values = {{"{in}", quote(in)},
+                                                     {"{noaudio}", quote(dir.file("noaudio.mkv"))},
+                                                     {"{wav}", quote(dir.file("tone.wav"))},
+                                                     {"{text}", quote(dir.file("notes.txt"))},
+                                                     {"{out}", quote(dir.file("out.mkv"))},
+                                                     {"{dir}", dir.path()}};
   const std::string ok_surface = " --surface elevator=3,0,-30,30,-400,400";
   const std::vector<BadCase> cases = {
       {"calibrate {dir}/missing.mkv -o {out}", 1,
@@ -54,7 +55,8 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"doppler {noaudio} -o {out} --ref-bin 85 --fft-exp 12", 1, "Quorvane: clip has no audio"},
       {"gauges {in} -o {out} --surface elevator=3,0,5,30,-400,400", 1, "Quorvane: Cup must be negative"},
       {"gauges {in} -o {out} --surface elevator=11,0,-5,30,-400,400", 1, "Quorvane: Invalid channel number"},
-      {"frobnicate {in} -o {out}", 2, "...quorvane: unknown subcommand 'frobnicate'; use one of calibrate, gauges, doppler, run"},
+      {"frobnicate {in} -o {out}", 2,
+       "...quorvane: unknown subcommand 'frobnicate'; use one of calibrate, gauges, doppler, run"},
       {"calibrate {in} -o {out} --colour red", 2, "...--colour"},
       {"calibrate {in}", 2, "...--output is required"},
       {"doppler {in} -o {out} --ref-bin 85", 2, "...--fft-exp is required"},
@@ -70,7 +72,9 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"run {in} -o {out} 'Doppler(96, 85'", 2, "...expected ',' or ')'"},
       {"run {in} -o {out} 'Doppler(96, \"85\", 12)'", 2,
        "quorvane: Doppler: argument 2 must be an integer, got a string; it takes Doppler(clip, int, int, int)"},
-      {"run {in} -o {out} 'Doppler(96)'", 2, "quorvane: Doppler takes 4 arguments, Doppler(clip, int, int, int), or 3 leaving out the clip; the call gives 1"},
+      {"run {in} -o {out} 'Doppler(96)'", 2,
+       "quorvane: Doppler takes 4 arguments, Doppler(clip, int, int, int), or 3 leaving out the clip; the call gives "
+       "1"},
       {"run {in} -o {out} 'Speed(1)'", 2,
        "quorvane: the plugin has no function named 'Speed'; it has QuorvaneCalibrate, Quorvane, Doppler"},
       {"calibrate {in} -o {dir}/exists.mkv", 1, "quorvane: '{dir}/exists.mkv' exists; use -y to overwrite it"},
@@ -116,7 +120,8 @@ TEST(BadInput, TruncatedInput) {
     const std::string cut = dir.file("cut.mkv");
     fixture::run("head -c " + std::to_string(keep) + " " + quote(in) + " > " + quote(cut));
     const std::string out = dir.file("out.mkv");
-    clitest::Outcome r = clitest::quorvane("calibrate --quiet --video-codec ffv1 " + quote(cut) + " -o " + quote(out), dir);
+    clitest::Outcome r =
+        clitest::quorvane("calibrate --quiet --video-codec ffv1 " + quote(cut) + " -o " + quote(out), dir);
     if (r.exit_code == 0) {
       const int frames = std::stoi(fixture::probe(out, "v:0", "nb_read_frames"));
       EXPECT_GT(frames, 0);

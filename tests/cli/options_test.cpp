@@ -16,9 +16,9 @@ TEST(SurfaceOption, ParsesNameAndSixIntegersInFunctionOrder) {
 }
 
 TEST(SurfaceOption, RefusesMalformedText) {
-  for (const char* bad : {"elevator", "=1,2,3,4,5,6", "elevator=1,2,3,4,5", "elevator=1,2,3,4,5,6,7", "elevator=1,2,,4,5,6",
-                          "elevator=1,2,3,4,5,x", "elevator=1.5,2,3,4,5,6", "elevator=1,2,3,4,5,99999999999",
-                          "elevator= 1,2,3,4,5,6", "elevator=1,2,3,4,5,6,"})
+  for (const char* bad : {"elevator", "=1,2,3,4,5,6", "elevator=1,2,3,4,5", "elevator=1,2,3,4,5,6,7",
+                          "elevator=1,2,,4,5,6", "elevator=1,2,3,4,5,x", "elevator=1.5,2,3,4,5,6",
+                          "elevator=1,2,3,4,5,99999999999", "elevator= 1,2,3,4,5,6", "elevator=1,2,3,4,5,6,"})
     EXPECT_THROW(cli::parse_surface_option(bad), cli::UsageError) << bad;
 }
 

@@ -22,7 +22,7 @@ std::string picture(const VideoFrame& f) {  // three bytes a pixel: the fourth i
 }
 
 struct Render {
-  std::string command;                                              // subcommand and its options
+  std::string command;                                            // subcommand and its options
   std::function<AVSValue(host::ScriptEnvironment&, PClip)> call;  // the same through the registry
 };
 

@@ -42,13 +42,14 @@ TEST(Subcommands, EachWritesTheClipFfprobeConfirms) {
            Case{"calibrate", "cal.mkv", {"h264", "pcm_s16le", 8}},
            Case{"gauges" + surface, "gauges.mp4", {"h264", "aac", 8}},
            Case{"gauges --text-size 0 --video-codec ffv1" + surface, "gauges.nut", {"ffv1", "pcm_s16le", 8}},
-           Case{"doppler --ref-bin 85 --fft-exp 12 --crf 30 --preset ultrafast", "doppler.mov", {"h264", "pcm_s16le", 8}},
+           Case{"doppler --ref-bin 85 --fft-exp 12 --crf 30 --preset ultrafast",
+                "doppler.mov",
+                {"h264", "pcm_s16le", 8}},
            Case{"run --video-codec ffv1", "run.mkv", {"ffv1", "pcm_s16le", 8}, "'Doppler(96, 85, 12)'"},
            Case{"run --frames 2:5", "part.mkv", {"h264", "pcm_s16le", 4}, "'QuorvaneCalibrate()'"},
        }) {
     const std::string out = dir.file(c.output);
-    clitest::Outcome r =
-        clitest::quorvane(c.args + " " + quote(in) + " -o " + quote(out) + " --quiet " + c.tail, dir);
+    clitest::Outcome r = clitest::quorvane(c.args + " " + quote(in) + " -o " + quote(out) + " --quiet " + c.tail, dir);
     ASSERT_EQ(r.exit_code, 0) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err, "") << c.args;  // --quiet: nothing on a success
     expect_output(out, c.want, c.args);
@@ -60,8 +61,8 @@ TEST(Subcommands, SummaryLineSaysWhatWasWritten) {
   TempDir dir;
   const std::string in = dir.file("in.mkv");
   clitest::make_pulse_clip(in, 3);
-  clitest::Outcome r = clitest::quorvane("calibrate " + quote(in) + " -o " + quote(dir.file("o.mkv")) +
-                                             " --video-codec ffv1", dir);
+  clitest::Outcome r =
+      clitest::quorvane("calibrate " + quote(in) + " -o " + quote(dir.file("o.mkv")) + " --video-codec ffv1", dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "wrote " + dir.file("o.mkv") + ": 3 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le 48000 Hz 2 ch\n");
 }
@@ -84,7 +85,8 @@ TEST(Subcommands, EveryInputSampleFormatIsRendered) {
     const std::string in = dir.file(std::string("in.") + c.container);
     clitest::make_pulse_clip(in, 4, "64x48", std::string(c.codec) + " " + c.extra);
     const std::string out = dir.file("out.mkv");
-    clitest::Outcome r = clitest::quorvane("calibrate --quiet --video-codec ffv1 " + quote(in) + " -o " + quote(out), dir);
+    clitest::Outcome r =
+        clitest::quorvane("calibrate --quiet --video-codec ffv1 " + quote(in) + " -o " + quote(out), dir);
     ASSERT_EQ(r.exit_code, 0) << c.codec << " " << c.extra << "\n" << r.err;
     expect_output(out, {"ffv1", c.out_audio, 4}, std::string(c.codec) + " " + c.extra);
   }
@@ -95,7 +97,8 @@ TEST(Subcommands, PngSequenceAndSinglePicture) {
   const std::string in = dir.file("in.mkv");
   clitest::make_pulse_clip(in, 6);
   clitest::Outcome r = clitest::quorvane("gauges --quiet --surface elevator=3,0,-30,30,-400,400 " + quote(in) + " -o " +
-                                             quote(dir.file("g_%03d.png")) + " --frames 3:5", dir);
+                                             quote(dir.file("g_%03d.png")) + " --frames 3:5",
+                                         dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = clitest::quorvane("calibrate --quiet " + quote(in) + " -o " + quote(dir.file("one.png")) + " --frames 4:4", dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;

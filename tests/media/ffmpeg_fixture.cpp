@@ -50,8 +50,10 @@ int run(const std::string& command, std::string* out) {
 std::string quote(const std::string& text) {
   std::string q = "'";
   for (char c : text) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -67,10 +69,11 @@ void make_clip(const std::string& path, int frames, const std::string& size, con
                const std::string& audio_codec, const std::string& audio_extra, int audio_rate) {
   std::string args = "-f lavfi -i testsrc=size=" + size + ":rate=" + rate;
   const size_t slash = rate.find('/');
-  const double fps = slash == std::string::npos ? std::stod(rate) : std::stod(rate.substr(0, slash)) / std::stod(rate.substr(slash + 1));
+  const double fps = slash == std::string::npos ? std::stod(rate)
+                                                : std::stod(rate.substr(0, slash)) / std::stod(rate.substr(slash + 1));
   if (!audio_codec.empty())
-    args += " -f lavfi -i " + quote("aevalsrc=0.8*sin(440*2*PI*t)|0.5*sin(300*2*PI*t)+0.25:s=" + std::to_string(audio_rate) +
-                                    ":d=" + std::to_string(frames / fps));
+    args += " -f lavfi -i " + quote("aevalsrc=0.8*sin(440*2*PI*t)|0.5*sin(300*2*PI*t)+0.25:s=" +
+                                    std::to_string(audio_rate) + ":d=" + std::to_string(frames / fps));
   args += " -frames:v " + std::to_string(frames) + " -c:v ffv1 -pix_fmt bgr0";
   if (!audio_codec.empty()) args += " -c:a " + audio_codec + " " + audio_extra;
   ffmpeg(args + " " + quote(path));

@@ -34,9 +34,9 @@ void ffmpeg(const std::string& args);
 
 // A clip of `frames` frames of testsrc at `size` and `rate`, with a two-channel
 // tone at `audio_rate` encoded by `audio_codec` (empty: no audio); video ffv1.
-void make_clip(const std::string& path, int frames, const std::string& size = "32x24",
-               const std::string& rate = "25", const std::string& audio_codec = "pcm_s16le",
-               const std::string& audio_extra = "", int audio_rate = 8000);
+void make_clip(const std::string& path, int frames, const std::string& size = "32x24", const std::string& rate = "25",
+               const std::string& audio_codec = "pcm_s16le", const std::string& audio_extra = "",
+               int audio_rate = 8000);
 
 // Every frame as packed bgr0 in ffmpeg's own (top line first) order.
 std::vector<uint8_t> decode_bgr0(const std::string& path);

@@ -27,7 +27,8 @@ TEST(ImagePattern, RefusesAnythingElse) {
 TEST(ImagePattern, OutputPathsByFrameNumber) {
   EXPECT_EQ(media::output_paths("f_%03d.png", 4, 6), (std::vector<std::string>{"f_004.png", "f_005.png", "f_006.png"}));
   EXPECT_EQ(media::output_paths("one.png", 4, 4), (std::vector<std::string>{"one.png"}));
-  EXPECT_EQ(media::output_paths("clip%d.mkv", 0, 9), (std::vector<std::string>{"clip%d.mkv"}));  // media files take % literally
+  EXPECT_EQ(media::output_paths("clip%d.mkv", 0, 9),
+            (std::vector<std::string>{"clip%d.mkv"}));  // media files take % literally
   EXPECT_TRUE(media::writes_pictures("A.PNG"));
   EXPECT_FALSE(media::writes_pictures("a.mkv"));
   EXPECT_TRUE(media::writes_picture_sequence("a_%d.png"));

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "media/yuv420_to_rgb32.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -15,9 +17,7 @@ struct Picture {
   int width, height, pitch;
   std::vector<uint8_t> rgb;  // bottom line first
   std::vector<uint8_t> y, u, v;
-  media::Yuv420Planes planes() {
-    return {y.data(), u.data(), v.data(), width, (width + 1) / 2, (width + 1) / 2};
-  }
+  media::Yuv420Planes planes() { return {y.data(), u.data(), v.data(), width, (width + 1) / 2, (width + 1) / 2}; }
   Picture(int w, int h) : width(w), height(h), pitch(w * 4 + 12), rgb(static_cast<size_t>(pitch) * h) {
     y.assign(static_cast<size_t>(w) * h, 0);
     u.assign(static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2), 0);
@@ -79,6 +79,41 @@ TEST(RgbToYuv420, AgreesWithSwscale) {
   sws_scale(sws, src, src_stride, 0, h, dst, dst_stride);
   sws_freeContext(sws);
   for (size_t i = 0; i < y.size(); ++i) ASSERT_LE(std::abs(y[i] - p.y[i]), 1) << "luma " << i;
+}
+
+// YUV to RGB and back gives the same YUV wherever the RGB stayed inside the
+// cube, so re-encoding an unchanged picture adds no rounding noise.
+TEST(Yuv420ToRgb32, RoundTripIsExactInsideTheCube) {
+  const int w = 64, h = 48;
+  std::vector<uint8_t> y(w * h), u(w * h / 4), v(w * h / 4);
+  std::srand(11);
+  // Low-saturation colours: chroma near the middle, so no channel clips.
+  for (uint8_t& s : y) s = static_cast<uint8_t>(60 + std::rand() % 130);
+  for (uint8_t& s : u) s = static_cast<uint8_t>(113 + std::rand() % 30);
+  for (uint8_t& s : v) s = static_cast<uint8_t>(113 + std::rand() % 30);
+  Picture p(w, h);
+  media::yuv420_to_rgb32(y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h, p.rgb.data(), p.pitch);
+  media::rgb32_to_yuv420(p.rgb.data(), p.pitch, w, h, p.planes());
+  EXPECT_EQ(p.y, y);
+  EXPECT_EQ(p.u, u);
+  EXPECT_EQ(p.v, v);
+}
+
+// Bottom line first, the chroma sample shared by its 2x2 block, and the
+// colours where swscale's accurate conversion puts them, give or take one.
+TEST(Yuv420ToRgb32, OrientationAndColours) {
+  const int w = 4, h = 2;
+  std::vector<uint8_t> y = {235, 235, 16, 16, 16, 16, 16, 16}, u = {128, 90}, v = {128, 240};
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * 4 * h, 0xEE);
+  media::yuv420_to_rgb32(y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h, rgb.data(), w * 4);
+  const uint8_t* top = rgb.data() + w * 4;  // the top line is the second row in memory
+  EXPECT_EQ(std::vector<uint8_t>(top, top + 8), (std::vector<uint8_t>{255, 255, 255, 0, 255, 255, 255, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(rgb.data(), rgb.data() + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  // Y 16 with the chroma of pure red (Y 81) reads as a dark red clipped to the cube.
+  const uint8_t* red = top + 8;
+  EXPECT_EQ(red[0], 0);
+  EXPECT_EQ(red[1], 0);
+  EXPECT_GT(red[2], 150);
 }
 
 }  // namespace

@@ -75,22 +75,22 @@ TEST_P(SourceAudio, DeliversNativeSamplesInterleaved) {
                            << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SampleTypes, SourceAudio,
-    ::testing::Values(AudioCase{"pcm_u8", "", "mkv", SAMPLE_INT8, "u8"},
-                      AudioCase{"pcm_s16le", "", "mkv", SAMPLE_INT16, "s16le"},
-                      AudioCase{"pcm_s32le", "", "mkv", SAMPLE_INT32, "s32le"},
-                      AudioCase{"pcm_f32le", "", "mkv", SAMPLE_FLOAT, "f32le"},
-                      AudioCase{"pcm_f64le", "", "nut", SAMPLE_FLOAT, "f32le"},
-                      AudioCase{"pcm_s16le_planar", "", "nut", SAMPLE_INT16, "s16le"},
-                      AudioCase{"wavpack", "-sample_fmt fltp", "mkv", SAMPLE_FLOAT, "f32le"},
-                      AudioCase{"wavpack", "-sample_fmt s32p", "mkv", SAMPLE_INT32, "s32le"}),
-    [](const auto& info) {
-      std::string name = std::string(info.param.codec) + "_" + info.param.container + info.param.extra;
-      for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(SampleTypes, SourceAudio,
+                         ::testing::Values(AudioCase{"pcm_u8", "", "mkv", SAMPLE_INT8, "u8"},
+                                           AudioCase{"pcm_s16le", "", "mkv", SAMPLE_INT16, "s16le"},
+                                           AudioCase{"pcm_s32le", "", "mkv", SAMPLE_INT32, "s32le"},
+                                           AudioCase{"pcm_f32le", "", "mkv", SAMPLE_FLOAT, "f32le"},
+                                           AudioCase{"pcm_f64le", "", "nut", SAMPLE_FLOAT, "f32le"},
+                                           AudioCase{"pcm_s16le_planar", "", "nut", SAMPLE_INT16, "s16le"},
+                                           AudioCase{"wavpack", "-sample_fmt fltp", "mkv", SAMPLE_FLOAT, "f32le"},
+                                           AudioCase{"wavpack", "-sample_fmt s32p", "mkv", SAMPLE_INT32, "s32le"}),
+                         [](const auto& info) {
+                           std::string name =
+                               std::string(info.param.codec) + "_" + info.param.container + info.param.extra;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // Random reads equal the same stretch of a whole read; what lies outside the
 // stream is silence (0x80 for unsigned 8-bit).
@@ -145,8 +145,10 @@ TEST(SourceClip, FramesMatchFfmpegInAnyOrder) {
 TEST(SourceClip, SeekingInLongGopVideoLandsOnTheRightFrame) {
   TempDir dir;
   const std::string path = dir.file("clip.mp4");
-  fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=30000/1001 -frames:v 120 -c:v libx264 -g 30 -bf 2 "
-                  "-pix_fmt yuv420p " + fixture::quote(path));
+  fixture::ffmpeg(
+      "-f lavfi -i testsrc=size=64x48:rate=30000/1001 -frames:v 120 -c:v libx264 -g 30 -bf 2 "
+      "-pix_fmt yuv420p " +
+      fixture::quote(path));
   std::map<int, std::string> sequential;
   {
     Handle<media::SourceClip> clip = media::SourceClip::open(path);
@@ -181,8 +183,7 @@ TEST(SourceClip, RefusesWhatIsNotVideoWithAClearMessage) {
     std::string path, message;
   };
   for (const Case& c : {Case{dir.file("missing.mkv"), "No such file or directory; check the path"},
-                        Case{text, "it is not a media file FFmpeg can read"},
-                        Case{wav, "has no video stream"}}) {
+                        Case{text, "it is not a media file FFmpeg can read"}, Case{wav, "has no video stream"}}) {
     try {
       media::SourceClip::open(c.path);
       ADD_FAILURE() << c.path << " opened";

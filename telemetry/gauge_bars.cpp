@@ -92,24 +92,28 @@ LabelPosition rudder_label_position(const SurfaceConfig& c, int32_t H) {
   return {saturate32(x), saturate32(y)};
 }
 
-GaugeLabels draw_gauge_bars(const FrameView& frame, const SurfaceTable& surfaces, const ChannelTable& channels) {
-  assert(frame.width >= 0 && frame.height >= 0 && (frame.bytes != nullptr || frame.width == 0 || frame.height == 0));
-  GaugeLabels labels;
+GaugeBars gauge_bars(const SurfaceTable& surfaces, const ChannelTable& channels, int32_t width, int32_t height) {
+  GaugeBars out;
   auto configured = [](const SurfaceConfig& c) { return c.channel >= 1 && c.channel <= kChannelSlots; };
+  auto add = [&](const GaugeBar& bar, LabelPosition at) {
+    const int32_t k = out.labels.count++;
+    out.bars[k] = bar;
+    out.bars[k].rect = clip_to_frame(bar.rect, width, height);
+    out.labels.items[k] = {bar.deflection, at};
+  };
   for (int32_t i = left_aileron; i <= right_aileron; ++i) {
     const SurfaceConfig& c = surfaces[i];
-    if (!configured(c)) continue;
-    const GaugeBar bar = vertical_bar(c, channels.value[c.channel]);
-    fill_bar(frame, bar.rect, bar.colour);
-    labels.items[labels.count++] = {bar.deflection, vertical_label_position(c, frame.height)};
+    if (configured(c)) add(vertical_bar(c, channels.value[c.channel]), vertical_label_position(c, height));
   }
   const SurfaceConfig& r = surfaces[rudder];
-  if (configured(r)) {
-    const GaugeBar bar = rudder_bar(r, channels.value[r.channel]);
-    fill_bar(frame, bar.rect, bar.colour);
-    labels.items[labels.count++] = {bar.deflection, rudder_label_position(r, frame.height)};
-  }
-  return labels;
+  if (configured(r)) add(rudder_bar(r, channels.value[r.channel]), rudder_label_position(r, height));
+  return out;
+}
+
+GaugeLabels draw_gauge_bars(const FrameView& frame, const SurfaceTable& surfaces, const ChannelTable& channels) {
+  const GaugeBars g = gauge_bars(surfaces, channels, frame.width, frame.height);
+  for (int32_t k = 0; k < g.labels.count; ++k) fill_bar(frame, g.bars[k].rect, g.bars[k].colour);
+  return g.labels;
 }
 
 }  // namespace telemetry

@@ -48,6 +48,14 @@ struct GaugeLabels {
   int32_t count = 0;
 };
 
+// Every configured surface's bar, cut at a frame of width x height, and its
+// label: the vertical ones from left_aileron to right_aileron, then the rudder.
+struct GaugeBars {
+  std::array<GaugeBar, kSurfaceCount> bars{};
+  GaugeLabels labels;  // labels.count bars are set
+};
+GaugeBars gauge_bars(const SurfaceTable& surfaces, const ChannelTable& channels, int32_t width, int32_t height);
+
 // Draws the bar of every configured surface into the frame, the vertical
 // ones from left_aileron to right_aileron, then the rudder, each cut at the
 // frame's edges, and returns their labels in the same order (the order in

@@ -1,29 +1,18 @@
 // The gauge frame: the child's picture copied into a new frame, the bars
 // written into its pixels, the deflection labels blended over them.
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <span>
 
 #include "filter/telemetry_overlay.h"
+#include "telemetry/bar_fill.h"
 #include "telemetry/gauge_bars.h"
+#include "telemetry/picture_copy.h"
 
 namespace {
 
 constexpr uint32_t kYellow = 0xFFFF00;
 constexpr uint32_t kBlack = 0x000000;
-
-// Copies whole 32-bit words row by row; only what both frames hold, so a
-// source of another size cannot overrun the target.
-void copy_picture(const VideoFrame& src, VideoFrame& dst) {
-  const int rows = std::min(src.GetHeight(), dst.GetHeight());
-  const int words = std::min(src.GetRowSize() / 4, dst.GetRowSize() / 4);
-  if (rows <= 0 || words <= 0) return;
-  const uint8_t* s = src.GetReadPtr();
-  uint8_t* d = dst.GetWritePtr();
-  for (int r = 0; r < rows; ++r) {
-    std::memcpy(d + static_cast<int64_t>(r) * dst.GetPitch(), s + static_cast<int64_t>(r) * src.GetPitch(),
-                static_cast<size_t>(words) * 4);
-  }
-}
 
 }  // namespace
 
@@ -44,13 +33,20 @@ PVideoFrame TelemetryOverlay::gauge_frame(int32_t n, IScriptEnvironment* env) {
     FillRect(dc, &all, GetStockObject(BLACK_BRUSH));
   }
 
-  copy_picture(*source, *target);
+  // The picture, then the bars over it. The bars are worked out first so that
+  // the copy can leave out the pixels they cover: the frame comes out the same.
+  const telemetry::FrameView view{target->GetWritePtr(), target->GetPitch(), target->GetRowSize() / 4, H};
+  const telemetry::GaugeBars gauges = telemetry::gauge_bars(*surfaces, channels, view.width, view.height);
+  const telemetry::GaugeLabels& labels = gauges.labels;
+  std::array<telemetry::PixelRect, kSurfaceCount> covered;
+  for (int32_t k = 0; k < labels.count; ++k) covered[k] = gauges.bars[k].rect;
 
-  telemetry::GaugeLabels labels;
-  if (surfaces) {
-    const telemetry::FrameView view{target->GetWritePtr(), target->GetPitch(), target->GetRowSize() / 4, H};
-    labels = telemetry::draw_gauge_bars(view, *surfaces, channels);
-  }
+  // Only what both frames hold, so a source of another size cannot overrun the target.
+  const telemetry::FrameView common{view.bytes, view.pitch, std::min(view.width, source->GetRowSize() / 4),
+                                    std::min(view.height, source->GetHeight())};
+  telemetry::copy_picture_around(source->GetReadPtr(), source->GetPitch(), common,
+                                 std::span(covered.data(), static_cast<size_t>(labels.count)));
+  for (int32_t k = 0; k < labels.count; ++k) telemetry::fill_bar(view, gauges.bars[k].rect, gauges.bars[k].colour);
 
   if (text_enabled) {
     for (int32_t i = 0; i < labels.count; ++i) {

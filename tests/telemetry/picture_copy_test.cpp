@@ -26,12 +26,13 @@ TEST(PictureCopy, CopiesEverythingButTheSkippedRectangles) {
   for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7 + 1);
 
   std::mt19937 rng(5);
+  auto below = [&](int64_t n) { return static_cast<int64_t>(rng() % static_cast<uint32_t>(n)); };
   for (int round = 0; round < 200; ++round) {
     std::vector<PixelRect> rects;
-    const int count = static_cast<int>(rng() % 7);
-    for (int k = 0; k < count; ++k) {
-      const int64_t r0 = rng() % h, c0 = rng() % w;
-      rects.push_back({r0, r0 + rng() % (h - r0 + 1), c0, c0 + rng() % (w - c0 + 1)});
+    const int64_t count = below(7);
+    for (int64_t k = 0; k < count; ++k) {
+      const int64_t r0 = below(h), c0 = below(w);
+      rects.push_back({r0, r0 + below(h - r0 + 1), c0, c0 + below(w - c0 + 1)});
     }
     std::vector<uint8_t> dst(static_cast<size_t>(dst_pitch) * h, 0xEE);
     telemetry::copy_picture_around(src.data(), src_pitch, FrameView{dst.data(), dst_pitch, w, h}, rects);

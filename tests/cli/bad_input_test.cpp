@@ -136,6 +136,28 @@ TEST(BadInput, TruncatedInput) {
   }
 }
 
+// A file whose index promises more frames than its data holds: what decodes
+// is written, with a warning that says where the input ended.
+TEST(BadInput, InputShorterThanItsIndexIsWrittenAsFarAsItDecodes) {
+  TempDir dir;
+  const std::string whole = dir.file("whole.mov");
+  fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=r=8000 -frames:v 60 -t 2.4 -c:v libx264 -g 5 "
+                  "-c:a pcm_s16le -movflags +faststart " +
+                  quote(whole));
+  std::string size;
+  fixture::run("stat -c %s " + quote(whole), &size);
+  const std::string cut = dir.file("cut.mov");
+  fixture::run("head -c " + std::to_string(std::stol(size) * 6 / 10) + " " + quote(whole) + " > " + quote(cut));
+  const std::string out = dir.file("out.mkv");
+  clitest::Outcome r = clitest::quorvane("calibrate --quiet " + quote(cut) + " -o " + quote(out), dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const int frames = std::stoi(fixture::probe(out, "v:0", "nb_read_frames"));
+  EXPECT_GT(frames, 10);
+  EXPECT_LT(frames, 60);
+  EXPECT_EQ(r.err, "quorvane: warning: '" + cut + "' ends after frame " + std::to_string(frames - 1) +
+                       " although it claims 60 frames; wrote frames 0:" + std::to_string(frames - 1) + "\n");
+}
+
 // Interrupted by SIGINT or SIGTERM while it renders: exit 1, and neither the
 // output nor its temporary file is left.
 TEST(BadInput, InterruptedRenderLeavesNothing) {

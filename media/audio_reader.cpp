@@ -126,6 +126,7 @@ void AudioReader::trim(int64_t keep_from) {
   if (drop <= 0 || drop < static_cast<int64_t>(rate_) * kKeepSeconds) return;
   cache_.erase(cache_.begin(), cache_.begin() + static_cast<ptrdiff_t>(drop * frame_bytes_));
   cache_start_ = keep_from;
+  from_start_ = false;  // what lies before the cache now needs a seek
 }
 
 void AudioReader::read(void* buffer, int64_t start, int64_t count) {

@@ -122,6 +122,23 @@ TEST(SourceClip, AudioReadsAnywhereAndSilenceOutside) {
   }
 }
 
+// After a long sequential read has let the cache drop the start, a read
+// there again finds the samples (a seek), not silence.
+TEST(SourceClip, AudioBehindTheCacheIsReadAgain) {
+  TempDir dir;
+  const std::string path = dir.file("long.mkv");
+  fixture::make_clip(path, 300, "16x16", "25", "pcm_s16le");  // 12 s at 8000 Hz
+  const std::vector<uint8_t> all = fixture::decode_audio(path, "s16le");
+  Handle<media::SourceClip> clip = media::SourceClip::open(path);
+  const int fb = clip->GetVideoInfo().BytesPerAudioSample();
+  std::vector<uint8_t> got(static_cast<size_t>(640 * fb));
+  for (int64_t start = 0; start < 88000; start += 320) clip->GetAudio(got.data(), start, 640, nullptr);
+  for (int64_t start : {int64_t{0}, int64_t{40000}, int64_t{100}}) {
+    clip->GetAudio(got.data(), start, 640, nullptr);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin() + start * fb)) << "read at " << start;
+  }
+}
+
 // Frames come out as RGB32 with the bottom line first, whatever the order of
 // the requests: sequential, repeated, backward, far ahead.
 TEST(SourceClip, FramesMatchFfmpegInAnyOrder) {

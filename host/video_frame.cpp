@@ -13,53 +13,67 @@ namespace {
 
 constexpr int kMinAlign = 16;
 
+// A picture buffer: `data` lies `data - base` bytes into the allocation.
+struct Block {
+  uint8_t* base;
+  uint8_t* data;
+  size_t bytes, align;
+};
+
 // Released picture buffers, kept for the next frame of the same size: a
 // stream of new frames then reuses a few warm buffers instead of paying the
 // allocator and the kernel's page faults for every one (8 MB at 1080p).
 // Frames are released on any thread, so the pool takes a lock.
 class BufferPool {
  public:
-  uint8_t* take(size_t bytes, size_t align) {
-    {
-      std::lock_guard lock(mutex_);
-      for (size_t i = 0; i < free_.size(); ++i) {
-        if (free_[i].bytes == bytes && free_[i].align == align) {
-          uint8_t* p = free_[i].data;
-          cached_ -= bytes;
-          free_[i] = free_.back();
-          free_.pop_back();
-          return p;
-        }
+  Block take(size_t bytes, size_t align) {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < free_.size(); ++i) {
+      if (free_[i].bytes == bytes && free_[i].align == align) {
+        Block b = free_[i];
+        cached_ -= bytes;
+        free_[i] = free_.back();
+        free_.pop_back();
+        return b;
       }
     }
-    return static_cast<uint8_t*>(::operator new(bytes, std::align_val_t(align)));
+    // Buffers start at staggered offsets within a page. Two buffers whose
+    // starts lie a few bytes apart modulo 4096 (as equal-sized allocations
+    // do) make copying rows from one to the other several times slower on
+    // some processors, the loads waiting on stores they only seem to alias.
+    Block b;
+    b.base = static_cast<uint8_t*>(::operator new(bytes + kStaggerSpan, std::align_val_t(align)));
+    b.data = b.base + (align <= kStaggerStep ? next_stagger_ : 0);
+    b.bytes = bytes;
+    b.align = align;
+    next_stagger_ = (next_stagger_ + kStaggerStep) % kStaggerSpan;
+    return b;
   }
 
-  void give(uint8_t* p, size_t bytes, size_t align) {
+  void give(const Block& b) {
     {
       std::lock_guard lock(mutex_);
-      if (cached_ + bytes <= kMaxCachedBytes) {
-        free_.push_back({p, bytes, align});
-        cached_ += bytes;
+      if (cached_ + b.bytes <= kMaxCachedBytes) {
+        free_.push_back(b);
+        cached_ += b.bytes;
         return;
       }
     }
-    ::operator delete(p, std::align_val_t(align));
+    ::operator delete(b.base, std::align_val_t(b.align));
   }
 
   ~BufferPool() {
-    for (const Block& b : free_) ::operator delete(b.data, std::align_val_t(b.align));
+    for (const Block& b : free_) ::operator delete(b.base, std::align_val_t(b.align));
   }
 
  private:
   static constexpr size_t kMaxCachedBytes = size_t{256} << 20;
-  struct Block {
-    uint8_t* data;
-    size_t bytes, align;
-  };
+  static constexpr size_t kStaggerSpan = 4096;
+  static constexpr size_t kStaggerStep = 256;
   std::mutex mutex_;
   std::vector<Block> free_;
   size_t cached_ = 0;
+  size_t next_stagger_ = 0;
 };
 
 BufferPool& buffer_pool() {
@@ -73,23 +87,23 @@ BufferPool& buffer_pool() {
 class MemoryFrame : public VideoFrame {
  public:
   MemoryFrame(int row_size, int height, int pitch, int align)
-      : row_size_(row_size), height_(height), pitch_(pitch), align_(align) {
-    // One row even for an empty frame, so the pointers are never null.
-    bytes_ = static_cast<size_t>(pitch) * static_cast<size_t>(height > 0 ? height : 1);
-    data_ = buffer_pool().take(bytes_, static_cast<size_t>(align));
-  }
-  ~MemoryFrame() override { buffer_pool().give(data_, bytes_, static_cast<size_t>(align_)); }
+      : row_size_(row_size),
+        height_(height),
+        pitch_(pitch),
+        // One row even for an empty frame, so the pointers are never null.
+        block_(buffer_pool().take(static_cast<size_t>(pitch) * static_cast<size_t>(height > 0 ? height : 1),
+                                  static_cast<size_t>(align))) {}
+  ~MemoryFrame() override { buffer_pool().give(block_); }
 
-  const uint8_t* GetReadPtr() const override { return data_; }
-  uint8_t* GetWritePtr() override { return data_; }
+  const uint8_t* GetReadPtr() const override { return block_.data; }
+  uint8_t* GetWritePtr() override { return block_.data; }
   int GetPitch() const override { return pitch_; }
   int GetRowSize() const override { return row_size_; }
   int GetHeight() const override { return height_; }
 
  private:
-  int row_size_, height_, pitch_, align_;
-  size_t bytes_;
-  uint8_t* data_;
+  int row_size_, height_, pitch_;
+  Block block_;
 };
 
 }  // namespace

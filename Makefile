@@ -28,6 +28,8 @@ demo: all
 
 bench: all
 	@$(BUILD)/bin/quorvane_bench
+	@$(BUILD)/bin/text_overlay_bench
+	@$(BUILD)/bin/doppler_bench
 	@bench/end_to_end.sh
 
 clean:

@@ -23,6 +23,6 @@ PVideoFrame TelemetryOverlay::doppler_frame(int32_t n, IScriptEnvironment* env) 
   TextOutA(dc, x, kDopplerBaseline, line, length);
   GdiFlush();
 
-  overlay->Apply(vi, frame, frame->GetPitch(), 0xFFFF00, 0x000000);
+  overlay->Apply(vi, frame, frame->GetPitch(), kTextColour, kHaloColour);
   return frame;
 }

@@ -4,13 +4,6 @@
 #include "filter/telemetry_overlay.h"
 #include "telemetry/saturate.h"
 
-namespace {
-
-constexpr uint32_t kYellow = 0xFFFF00;
-constexpr uint32_t kBlack = 0x000000;
-
-}  // namespace
-
 PVideoFrame TelemetryOverlay::calibration_frame(int32_t n, IScriptEnvironment* env) {
   PVideoFrame frame = child->GetFrame(n, env);
   env->MakeWritable(&frame);
@@ -32,6 +25,6 @@ PVideoFrame TelemetryOverlay::calibration_frame(int32_t n, IScriptEnvironment* e
     TextOutA(dc, x, y, line, len);
   }
   GdiFlush();
-  overlay->Apply(vi, frame, frame->GetPitch(), kYellow, kBlack);
+  overlay->Apply(vi, frame, frame->GetPitch(), kTextColour, kHaloColour);
   return frame;
 }

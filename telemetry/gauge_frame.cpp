@@ -9,13 +9,6 @@
 #include "telemetry/gauge_bars.h"
 #include "telemetry/picture_copy.h"
 
-namespace {
-
-constexpr uint32_t kYellow = 0xFFFF00;
-constexpr uint32_t kBlack = 0x000000;
-
-}  // namespace
-
 PVideoFrame TelemetryOverlay::gauge_frame(int32_t n, IScriptEnvironment* env) {
   PVideoFrame source = child->GetFrame(n, env);
   if (n < window_lead) return source;
@@ -56,7 +49,7 @@ PVideoFrame TelemetryOverlay::gauge_frame(int32_t n, IScriptEnvironment* env) {
       TextOutA(dc, label.at.x, label.at.y, text, len);
     }
     GdiFlush();
-    overlay->Apply(vi, target, target->GetPitch(), kYellow, kBlack);
+    overlay->Apply(vi, target, target->GetPitch(), kTextColour, kHaloColour);
   }
   return target;
 }

@@ -11,6 +11,10 @@
 #include "text/drawing_context.h"
 #include "text/surface_layout.h"
 
+// The readouts' colours, 0xRRGGBB: yellow text with a black halo.
+constexpr uint32_t kTextColour = 0xFFFF00;
+constexpr uint32_t kHaloColour = 0x000000;
+
 class TextOverlay {
  public:
   // Sizes in frame pixels; the font height in surface pixels (positive: cell

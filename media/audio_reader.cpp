@@ -50,24 +50,7 @@ bool AudioReader::decode_more() {
 }
 
 bool AudioReader::receive() {
-  for (;;) {
-    if (done_) return false;
-    int rc = avcodec_receive_frame(decoder_.get(), frame_.get());
-    if (rc == 0) break;
-    if (rc != AVERROR(EAGAIN) || draining_) {
-      done_ = true;
-      return false;
-    }
-    rc = av_read_frame(format_.get(), packet_.get());
-    if (rc < 0) {
-      draining_ = true;
-      avcodec_send_packet(decoder_.get(), nullptr);
-      continue;
-    }
-    if (packet_->stream_index == stream_->index) avcodec_send_packet(decoder_.get(), packet_.get());
-    av_packet_unref(packet_.get());
-  }
-  return true;
+  return receive_frame(format_.get(), decoder_.get(), stream_->index, packet_.get(), frame_.get(), decode_);
 }
 
 void AudioReader::append() {
@@ -113,8 +96,7 @@ void AudioReader::restart(int64_t target) {
   int rc = av_seek_frame(format_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD);
   if (rc < 0) avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
   avcodec_flush_buffers(decoder_.get());
-  draining_ = false;
-  done_ = false;
+  decode_ = {};
   next_position_ = -1;
   cache_valid_ = false;
   cache_.clear();

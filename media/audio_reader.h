@@ -43,8 +43,7 @@ class AudioReader {
   int channels_ = 0;
   int rate_ = 0;
   int frame_bytes_ = 1;
-  bool draining_ = false;
-  bool done_ = false;
+  DecodeState decode_;
   int64_t next_position_ = -1;  // -1: take the next decoded frame's position from its timestamp
   std::vector<uint8_t> cache_;
   int64_t cache_start_ = 0;

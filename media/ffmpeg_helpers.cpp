@@ -72,4 +72,28 @@ void discard_other_streams(AVFormatContext* format, int keep) {
     format->streams[i]->discard = static_cast<int>(i) == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
+bool receive_frame(AVFormatContext* format, AVCodecContext* decoder, int stream_index, AVPacket* packet,
+                   AVFrame* frame, DecodeState& state) {
+  for (;;) {
+    if (state.done) return false;
+    int rc = avcodec_receive_frame(decoder, frame);
+    if (rc == 0) return true;
+    // The end of the stream, or a broken one: keep what decoded so far.
+    if (rc != AVERROR(EAGAIN) || state.draining) {
+      state.done = true;
+      return false;
+    }
+    rc = av_read_frame(format, packet);
+    if (rc < 0) {
+      // End of file, or a read error in a truncated file: flush what the decoder holds.
+      state.draining = true;
+      avcodec_send_packet(decoder, nullptr);
+      continue;
+    }
+    // A packet that does not decode (damaged data) is skipped; the next keyframe recovers.
+    if (packet->stream_index == stream_index) avcodec_send_packet(decoder, packet);
+    av_packet_unref(packet);
+  }
+}
+
 }  // namespace media

@@ -55,4 +55,16 @@ CodecContext open_decoder(const AVStream* stream, const std::string& path);
 // Keeps the demuxer from delivering packets of every stream but this one.
 void discard_other_streams(AVFormatContext* format, int keep);
 
+// Where one stream's decode loop stands; a seek starts it afresh.
+struct DecodeState {
+  bool draining = false;  // the demuxer is exhausted, the decoder is being flushed
+  bool done = false;      // nothing more will come
+};
+
+// The next decoded frame of one stream, reading packets as the decoder asks
+// for them. False once the stream is over, at its end or at a damaged stretch
+// the decoder cannot get past: what decoded before that is kept.
+bool receive_frame(AVFormatContext* format, AVCodecContext* decoder, int stream_index, AVPacket* packet,
+                   AVFrame* frame, DecodeState& state);
+
 }  // namespace media

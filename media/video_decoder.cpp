@@ -28,36 +28,7 @@ VideoDecoder::VideoDecoder(const std::string& path, int stream) : path_(path), f
 }
 
 bool VideoDecoder::decode(AVFrame* frame) {
-  for (;;) {
-    if (done_) return false;
-    int rc = avcodec_receive_frame(decoder_.get(), frame);
-    if (rc == 0) return true;
-    if (rc == AVERROR_EOF) {
-      done_ = true;
-      return false;
-    }
-    if (rc != AVERROR(EAGAIN)) {
-      // A broken stream: keep what decoded so far and stop here.
-      done_ = true;
-      return false;
-    }
-    if (draining_) {
-      done_ = true;
-      return false;
-    }
-    rc = av_read_frame(format_.get(), packet_.get());
-    if (rc < 0) {
-      // End of file, or a read error in a truncated file: flush what the decoder holds.
-      draining_ = true;
-      avcodec_send_packet(decoder_.get(), nullptr);
-      continue;
-    }
-    if (packet_->stream_index == stream_->index) {
-      // A packet that does not decode (damaged data) is skipped; the next keyframe recovers.
-      avcodec_send_packet(decoder_.get(), packet_.get());
-    }
-    av_packet_unref(packet_.get());
-  }
+  return receive_frame(format_.get(), decoder_.get(), stream_->index, packet_.get(), frame, decode_);
 }
 
 int64_t VideoDecoder::number_from_timestamp(const AVFrame* frame) const {
@@ -96,8 +67,7 @@ void VideoDecoder::reposition(int64_t ts) {
   }
   if (rc < 0) rc = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
   avcodec_flush_buffers(decoder_.get());
-  draining_ = false;
-  done_ = false;
+  decode_ = {};
 }
 
 void VideoDecoder::seek(int64_t target, AVFrame* scratch) {

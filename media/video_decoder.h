@@ -35,8 +35,7 @@ class VideoDecoder {
   Packet packet_;
   AVRational frame_duration_{};  // seconds per frame
   int64_t start_pts_ = 0;
-  bool draining_ = false;
-  bool done_ = false;
+  DecodeState decode_;
   int64_t next_number_ = 0;  // -1: take the next frame's number from its timestamp
   // A frame decoded ahead during a seek, handed out by the next call of next().
   Frame pending_;

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "host/video_frame.h"
 #include "media/audio_reader.h"
 #include "media/ffmpeg_helpers.h"
-#include "media/frame_pool.h"
 #include "media/media_error.h"
 #include "media/rgb_converter.h"
 #include "media/stream_census.h"
@@ -41,7 +41,7 @@ AVRational clip_frame_rate(const AVStream* s) {
 
 struct SourceClip::Impl {
   Impl(const std::string& path, int video_stream, int width, int height)
-      : video(path, video_stream), pool(FramePool::create(width, height)), converter(width, height) {}
+      : video(path, video_stream), width(width), height(height), converter(width, height) {}
 
   ~Impl() { stop_worker(); }
 
@@ -84,7 +84,9 @@ struct SourceClip::Impl {
         }
         decoder_position = number + 1;
         if (number < target) continue;
-        PVideoFrame frame = pool->get();
+        // Rows aligned for the colour kernels' widest loads; the core's frames
+        // come from a pool, so a long clip reuses a few buffers.
+        PVideoFrame frame = host::new_frame_rows(width * 4, height, 64);
         converter.convert(picture.get(), frame->GetWritePtr(), frame->GetPitch());
         av_frame_unref(picture.get());
         std::lock_guard lock(mutex);
@@ -105,7 +107,7 @@ struct SourceClip::Impl {
 
   VideoDecoder video;
   std::unique_ptr<AudioReader> audio;
-  std::shared_ptr<FramePool> pool;
+  int width, height;
   RgbConverter converter;
   bool top_field_first = false;
 
@@ -223,10 +225,7 @@ PVideoFrame SourceClip::GetFrame(int n, IScriptEnvironment*) {
     s.changed.wait(lock);
   }
   lock.unlock();
-  if (!result) {
-    result = s.pool->get();  // nothing decodes at all: black
-    std::memset(result->GetWritePtr(), 0, static_cast<size_t>(result->GetPitch()) * result->GetHeight());
-  }
+  if (!result) result = host::zeroed_frame(vi_);  // nothing decodes at all: black
   s.last_number = n;
   s.last_frame = result;
   return result;

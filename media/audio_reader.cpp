@@ -20,23 +20,17 @@ constexpr int64_t kKeepSeconds = 4;
 }  // namespace
 
 AudioReader::AudioReader(const std::string& path, int stream, int64_t origin)
-    : path_(path), format_(open_input(path)), origin_(origin) {
-  if (stream < 0 || stream >= static_cast<int>(format_->nb_streams))
-    throw MediaError("'" + path + "' changed while it was being opened");
-  stream_ = format_->streams[stream];
-  discard_other_streams(format_.get(), stream);
-  decoder_ = open_decoder(stream_, path);
-  packet_ = make_packet();
+    : path_(path), in_(path, stream), origin_(origin) {
   frame_ = make_frame();
-  rate_ = decoder_->sample_rate;
-  channels_ = decoder_->ch_layout.nb_channels;
-  AVSampleFormat format = decoder_->sample_fmt;
+  rate_ = in_.decoder->sample_rate;
+  channels_ = in_.decoder->ch_layout.nb_channels;
+  AVSampleFormat format = in_.decoder->sample_fmt;
   // Some decoders tell their output format only with the first frame.
   const bool learn = format == AV_SAMPLE_FMT_NONE;
   if (learn && receive()) format = static_cast<AVSampleFormat>(frame_->format);
   sample_type_ = host_sample_type(format);
   if (rate_ <= 0 || channels_ <= 0 || sample_type_ == 0)
-    throw MediaError("cannot read the audio of '" + path_ + "': its " + avcodec_get_name(stream_->codecpar->codec_id) +
+    throw MediaError("cannot read the audio of '" + path_ + "': its " + avcodec_get_name(in_.stream->codecpar->codec_id) +
                      " stream has no usable sample format, rate or channel count");
   frame_bytes_ = channels_ * bytes_per_sample(sample_type_);
   silence_ = sample_type_ == SAMPLE_INT8 ? 0x80 : 0;
@@ -50,14 +44,14 @@ bool AudioReader::decode_more() {
 }
 
 bool AudioReader::receive() {
-  return receive_frame(format_.get(), decoder_.get(), stream_->index, packet_.get(), frame_.get(), decode_);
+  return in_.receive(frame_.get());
 }
 
 void AudioReader::append() {
   int64_t position = next_position_;
   if (position < 0) {
     int64_t ts = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
-    position = ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts - origin_, stream_->time_base, AVRational{1, rate_});
+    position = ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts - origin_, in_.stream->time_base, AVRational{1, rate_});
   }
   next_position_ = position + frame_->nb_samples;
   int count = frame_->nb_samples;
@@ -89,14 +83,13 @@ void AudioReader::append() {
 void AudioReader::restart(int64_t target) {
   // A little before the target, so that a seek to the packet before it still covers it.
   int64_t ts =
-      origin_ + av_rescale_q(std::max<int64_t>(target - rate_ / 2, 0), AVRational{1, rate_}, stream_->time_base);
-  int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+      origin_ + av_rescale_q(std::max<int64_t>(target - rate_ / 2, 0), AVRational{1, rate_}, in_.stream->time_base);
+  int64_t start = in_.stream->start_time != AV_NOPTS_VALUE ? in_.stream->start_time : 0;
   from_start_ = target <= rate_ / 2;
   if (from_start_) ts = std::min(ts, start);
-  int rc = av_seek_frame(format_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD);
-  if (rc < 0) avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
-  avcodec_flush_buffers(decoder_.get());
-  decode_ = {};
+  int rc = av_seek_frame(in_.format.get(), in_.stream->index, ts, AVSEEK_FLAG_BACKWARD);
+  if (rc < 0) avformat_seek_file(in_.format.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
+  in_.restart();
   next_position_ = -1;
   cache_valid_ = false;
   cache_.clear();

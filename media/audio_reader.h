@@ -33,17 +33,13 @@ class AudioReader {
   void trim(int64_t keep_from);
 
   std::string path_;
-  InputFormat format_;
-  AVStream* stream_ = nullptr;
-  CodecContext decoder_;
-  Packet packet_;
+  StreamDecoder in_;
   Frame frame_;
   int64_t origin_ = 0;
   int sample_type_ = 0;
   int channels_ = 0;
   int rate_ = 0;
   int frame_bytes_ = 1;
-  DecodeState decode_;
   int64_t next_position_ = -1;  // -1: take the next decoded frame's position from its timestamp
   std::vector<uint8_t> cache_;
   int64_t cache_start_ = 0;

@@ -72,28 +72,41 @@ void discard_other_streams(AVFormatContext* format, int keep) {
     format->streams[i]->discard = static_cast<int>(i) == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
-bool receive_frame(AVFormatContext* format, AVCodecContext* decoder, int stream_index, AVPacket* packet,
-                   AVFrame* frame, DecodeState& state) {
+StreamDecoder::StreamDecoder(const std::string& path, int stream_index) : format(open_input(path)) {
+  if (stream_index < 0 || stream_index >= static_cast<int>(format->nb_streams))
+    throw MediaError("'" + path + "' changed while it was being opened");
+  stream = format->streams[stream_index];
+  discard_other_streams(format.get(), stream_index);
+  decoder = open_decoder(stream, path);
+  packet = make_packet();
+}
+
+bool StreamDecoder::receive(AVFrame* frame) {
   for (;;) {
     if (state.done) return false;
-    int rc = avcodec_receive_frame(decoder, frame);
+    int rc = avcodec_receive_frame(decoder.get(), frame);
     if (rc == 0) return true;
     // The end of the stream, or a broken one: keep what decoded so far.
     if (rc != AVERROR(EAGAIN) || state.draining) {
       state.done = true;
       return false;
     }
-    rc = av_read_frame(format, packet);
+    rc = av_read_frame(format.get(), packet.get());
     if (rc < 0) {
       // End of file, or a read error in a truncated file: flush what the decoder holds.
       state.draining = true;
-      avcodec_send_packet(decoder, nullptr);
+      avcodec_send_packet(decoder.get(), nullptr);
       continue;
     }
     // A packet that does not decode (damaged data) is skipped; the next keyframe recovers.
-    if (packet->stream_index == stream_index) avcodec_send_packet(decoder, packet);
-    av_packet_unref(packet);
+    if (packet->stream_index == stream->index) avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
   }
+}
+
+void StreamDecoder::restart() {
+  avcodec_flush_buffers(decoder.get());
+  state = {};
 }
 
 }  // namespace media

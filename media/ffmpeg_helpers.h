@@ -61,10 +61,23 @@ struct DecodeState {
   bool done = false;      // nothing more will come
 };
 
-// The next decoded frame of one stream, reading packets as the decoder asks
-// for them. False once the stream is over, at its end or at a damaged stretch
-// the decoder cannot get past: what decoded before that is kept.
-bool receive_frame(AVFormatContext* format, AVCodecContext* decoder, int stream_index, AVPacket* packet,
-                   AVFrame* frame, DecodeState& state);
+// One stream of a file, read through a demuxer and a decoder of its own.
+struct StreamDecoder {
+  // Throws MediaError when the file cannot be opened or the stream decoded.
+  StreamDecoder(const std::string& path, int stream_index);
+
+  // The next decoded frame, reading packets as the decoder asks for them.
+  // False once the stream is over, at its end or at a damaged stretch the
+  // decoder cannot get past: what decoded before that is kept.
+  bool receive(AVFrame* frame);
+  // After a seek of `format`: drops what the decoder holds and starts afresh.
+  void restart();
+
+  InputFormat format;
+  AVStream* stream = nullptr;
+  CodecContext decoder;
+  Packet packet;
+  DecodeState state;
+};
 
 }  // namespace media

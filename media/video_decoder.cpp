@@ -14,28 +14,22 @@ AVRational stream_frame_rate(const AVStream* s) {
 
 }  // namespace
 
-VideoDecoder::VideoDecoder(const std::string& path, int stream) : path_(path), format_(open_input(path)) {
-  if (stream < 0 || stream >= static_cast<int>(format_->nb_streams))
-    throw MediaError("'" + path + "' changed while it was being opened");
-  stream_ = format_->streams[stream];
-  discard_other_streams(format_.get(), stream);
-  decoder_ = open_decoder(stream_, path);
-  packet_ = make_packet();
+VideoDecoder::VideoDecoder(const std::string& path, int stream) : path_(path), in_(path, stream) {
   pending_ = make_frame();
-  AVRational rate = stream_frame_rate(stream_);
+  AVRational rate = stream_frame_rate(in_.stream);
   frame_duration_ = AVRational{rate.den, rate.num};
-  start_pts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+  start_pts_ = in_.stream->start_time != AV_NOPTS_VALUE ? in_.stream->start_time : 0;
 }
 
 bool VideoDecoder::decode(AVFrame* frame) {
-  return receive_frame(format_.get(), decoder_.get(), stream_->index, packet_.get(), frame, decode_);
+  return in_.receive(frame);
 }
 
 int64_t VideoDecoder::number_from_timestamp(const AVFrame* frame) const {
   int64_t ts = frame->best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) ts = frame->pts;
   if (ts == AV_NOPTS_VALUE) return -1;
-  return av_rescale_q_rnd(ts - start_pts_, stream_->time_base, frame_duration_,
+  return av_rescale_q_rnd(ts - start_pts_, in_.stream->time_base, frame_duration_,
                           static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
@@ -60,14 +54,13 @@ bool VideoDecoder::next(AVFrame* frame, int64_t* number) {
 void VideoDecoder::reposition(int64_t ts) {
   av_frame_unref(pending_.get());
   pending_number_ = -1;
-  int rc = av_seek_frame(format_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD);
-  if (rc < 0) rc = avformat_seek_file(format_.get(), stream_->index, INT64_MIN, ts, ts, 0);
+  int rc = av_seek_frame(in_.format.get(), in_.stream->index, ts, AVSEEK_FLAG_BACKWARD);
+  if (rc < 0) rc = avformat_seek_file(in_.format.get(), in_.stream->index, INT64_MIN, ts, ts, 0);
   if (rc < 0 && ts != start_pts_) {
-    rc = av_seek_frame(format_.get(), stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD);
+    rc = av_seek_frame(in_.format.get(), in_.stream->index, start_pts_, AVSEEK_FLAG_BACKWARD);
   }
-  if (rc < 0) rc = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
-  avcodec_flush_buffers(decoder_.get());
-  decode_ = {};
+  if (rc < 0) rc = avformat_seek_file(in_.format.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
+  in_.restart();
 }
 
 void VideoDecoder::seek(int64_t target, AVFrame* scratch) {
@@ -93,7 +86,7 @@ void VideoDecoder::seek(int64_t target, AVFrame* scratch) {
       }
       return;
     }
-    reposition(start_pts_ + av_rescale_q(from, frame_duration_, stream_->time_base));
+    reposition(start_pts_ + av_rescale_q(from, frame_duration_, in_.stream->time_base));
     next_number_ = -1;
     int64_t n = -1;
     if (!next(scratch, &n)) return;  // nothing past the seek point: the end is near

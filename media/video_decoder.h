@@ -21,7 +21,7 @@ class VideoDecoder {
   // that exists). Frames before the target are decoded and dropped here.
   void seek(int64_t target, AVFrame* scratch);
 
-  const AVStream* stream() const { return stream_; }
+  const AVStream* stream() const { return in_.stream; }
 
  private:
   bool decode(AVFrame* frame);
@@ -29,13 +29,9 @@ class VideoDecoder {
   int64_t number_from_timestamp(const AVFrame* frame) const;
 
   std::string path_;
-  InputFormat format_;
-  AVStream* stream_ = nullptr;
-  CodecContext decoder_;
-  Packet packet_;
+  StreamDecoder in_;
   AVRational frame_duration_{};  // seconds per frame
   int64_t start_pts_ = 0;
-  DecodeState decode_;
   int64_t next_number_ = 0;  // -1: take the next frame's number from its timestamp
   // A frame decoded ahead during a seek, handed out by the next call of next().
   Frame pending_;

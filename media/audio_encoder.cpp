@@ -109,9 +109,7 @@ void AudioEncoder::encode_from_fifo(int count, const PacketSink& sink) {
   av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame_->data), count);
   frame_->pts = next_pts_;
   next_pts_ += count;
-  int rc = avcodec_send_frame(c, frame_.get());
-  if (rc < 0) throw MediaError(std::string("the ") + c->codec->name + " audio encoder fails: " + av_error_text(rc));
-  drain(sink);
+  encode(c, frame_.get(), packet_.get(), sink);
 }
 
 void AudioEncoder::flush(const PacketSink& sink) {
@@ -128,20 +126,7 @@ void AudioEncoder::flush(const PacketSink& sink) {
       encode_from_fifo(left, sink);
     }
   }
-  int rc = avcodec_send_frame(c, nullptr);
-  if (rc < 0 && rc != AVERROR_EOF)
-    throw MediaError(std::string("the ") + c->codec->name + " audio encoder fails: " + av_error_text(rc));
-  drain(sink);
-}
-
-void AudioEncoder::drain(const PacketSink& sink) {
-  for (;;) {
-    int rc = avcodec_receive_packet(context_.get(), packet_.get());
-    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
-    if (rc < 0) throw MediaError(std::string("the audio encoder fails: ") + av_error_text(rc));
-    sink(packet_.get());
-    av_packet_unref(packet_.get());
-  }
+  encode(c, nullptr, packet_.get(), sink);
 }
 
 }  // namespace media

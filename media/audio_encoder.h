@@ -31,7 +31,6 @@ class AudioEncoder {
 
  private:
   void encode_from_fifo(int count, const PacketSink& sink);
-  void drain(const PacketSink& sink);
 
   CodecContext context_;
   SwrContext* resampler_ = nullptr;

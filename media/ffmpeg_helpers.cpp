@@ -109,4 +109,19 @@ void StreamDecoder::restart() {
   state = {};
 }
 
+void encode(AVCodecContext* encoder, const AVFrame* frame, AVPacket* packet, const PacketSink& sink) {
+  auto fail = [&](int rc) {
+    throw MediaError(std::string("the ") + encoder->codec->name + " encoder fails: " + av_error_text(rc));
+  };
+  int rc = avcodec_send_frame(encoder, frame);
+  if (rc < 0 && !(frame == nullptr && rc == AVERROR_EOF)) fail(rc);
+  for (;;) {
+    rc = avcodec_receive_packet(encoder, packet);
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
+    if (rc < 0) fail(rc);
+    sink(packet);
+    av_packet_unref(packet);
+  }
+}
+
 }  // namespace media

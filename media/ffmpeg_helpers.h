@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,13 @@ CodecContext open_decoder(const AVStream* stream, const std::string& path);
 
 // Keeps the demuxer from delivering packets of every stream but this one.
 void discard_other_streams(AVFormatContext* format, int keep);
+
+// Takes each packet an encoder puts out.
+using PacketSink = std::function<void(AVPacket*)>;
+
+// Sends a frame to the encoder (nullptr: the end of the stream) and hands
+// every packet it then has to sink. Throws MediaError naming the codec.
+void encode(AVCodecContext* encoder, const AVFrame* frame, AVPacket* packet, const PacketSink& sink);
 
 // Where one stream's decode loop stands; a seek starts it afresh.
 struct DecodeState {

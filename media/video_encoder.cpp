@@ -122,26 +122,9 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
     sws_scale(scaler_.get(), src, src_stride, 0, height, p->data, p->linesize);
   }
   p->pts = pts;
-  int rc = avcodec_send_frame(context_.get(), p);
-  if (rc < 0) throw MediaError(std::string("the ") + context_->codec->name + " encoder fails: " + av_error_text(rc));
-  drain(sink);
+  encode(context_.get(), p, packet_.get(), sink);
 }
 
-void VideoEncoder::flush(const PacketSink& sink) {
-  int rc = avcodec_send_frame(context_.get(), nullptr);
-  if (rc < 0 && rc != AVERROR_EOF)
-    throw MediaError(std::string("the ") + context_->codec->name + " encoder fails: " + av_error_text(rc));
-  drain(sink);
-}
-
-void VideoEncoder::drain(const PacketSink& sink) {
-  for (;;) {
-    int rc = avcodec_receive_packet(context_.get(), packet_.get());
-    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
-    if (rc < 0) throw MediaError(std::string("the ") + context_->codec->name + " encoder fails: " + av_error_text(rc));
-    sink(packet_.get());
-    av_packet_unref(packet_.get());
-  }
-}
+void VideoEncoder::flush(const PacketSink& sink) { encode(context_.get(), nullptr, packet_.get(), sink); }
 
 }  // namespace media

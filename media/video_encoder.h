@@ -12,8 +12,6 @@
 
 namespace media {
 
-using PacketSink = std::function<void(AVPacket*)>;
-
 // libx264 unless the name is given; nullptr when there is no such encoder.
 const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat* container);
 
@@ -29,7 +27,6 @@ class VideoEncoder {
   void flush(const PacketSink& sink);
 
  private:
-  void drain(const PacketSink& sink);
 
   CodecContext context_;
   Frame picture_;

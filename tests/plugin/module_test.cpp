@@ -1,5 +1,6 @@
 // The module as a host meets it: loaded by file name, reached only through
 // the registry. This program links none of the plugin's code.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,6 +62,17 @@ TEST_F(LoadedPlugin, EachFunctionReturnsAClipOfTheInputsFormat) {
     }
     results.push_back(v);
   }
+}
+
+TEST(Module, ExportsTheEntryPointAndNothingElse) {
+  void* handle = dlopen(QV_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_NE(dlsym(handle, "AvisynthPluginInit2"), nullptr);
+  // Names the plugin defines for itself stay inside it.
+  for (const char* internal : {"_Z14lookup_surfacePKc", "_Z15float_to_int16f", "_ZN16TelemetryOverlayD1Ev"}) {
+    EXPECT_EQ(dlsym(handle, internal), nullptr) << internal;
+  }
+  dlclose(handle);
 }
 
 TEST_F(LoadedPlugin, BadScriptInputIsAnErrorNotACrash) {

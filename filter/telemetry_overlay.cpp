@@ -84,7 +84,6 @@ int64_t TelemetryOverlay::window_start(int32_t n) const {
 
 void TelemetryOverlay::read_window(int32_t n, IScriptEnvironment* env) {
   child->GetAudio(window.data(), window_start(n), window_len, env);
-  ++audio_fetches;
 }
 
 void TelemetryOverlay::fetch_window(int32_t n, IScriptEnvironment* env) {

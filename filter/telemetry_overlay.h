@@ -63,7 +63,6 @@ class TelemetryOverlay : public GenericVideoFilter {
   int32_t text_enabled = 0;
   std::unique_ptr<TextOverlay> overlay;
 
-  // Counters for tests and benchmarks: audio fetches and transforms performed.
-  int64_t audio_fetches = 0;
+  // Transforms performed, for tests and benchmarks.
   int64_t transforms = 0;
 };

@@ -3,6 +3,7 @@
 #include "doppler/speed_readout.h"
 #include "filter/telemetry_overlay.h"
 #include "text/drawing_context.h"
+#include "text/readout_position.h"
 
 PVideoFrame TelemetryOverlay::doppler_frame(int32_t n, IScriptEnvironment* env) {
   PVideoFrame frame = child->GetFrame(n, env);
@@ -19,7 +20,7 @@ PVideoFrame TelemetryOverlay::doppler_frame(int32_t n, IScriptEnvironment* env) 
   char line[kDopplerLineCapacity];
   const int length = wsprintfA(line, kDopplerFormat, peak, speed);
 
-  const int32_t x = doppler_text_x(child->GetParity(n), vi.width);
+  const int32_t x = readout_x(child->GetParity(n), vi.width);
   TextOutA(dc, x, kDopplerBaseline, line, length);
   GdiFlush();
 

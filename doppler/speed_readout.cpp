@@ -15,10 +15,3 @@ int32_t doppler_speed(int32_t ref_bin, int32_t peak) {
   return static_cast<int32_t>(std::clamp(speed, kMin, kMax));
 }
 
-int32_t doppler_text_x(bool parity, int32_t width) {
-  if (parity) return 32;
-  // Widened so an absurd width saturates; identical for every real frame width.
-  const int64_t x = static_cast<int64_t>(width) * 8 - 2048;
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}

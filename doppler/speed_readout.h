@@ -13,7 +13,3 @@ constexpr int32_t kDopplerBaseline = 128;  // text units from the surface's top
 // 337 m/s x (1 - ref_bin / peak), truncated toward zero; 0 for a peak of 0.
 // Saturates instead of overflowing, so no peak makes the conversion undefined.
 int32_t doppler_speed(int32_t ref_bin, int32_t peak);
-
-// Left end of the line in text units: near the left edge for parity true,
-// 256 frame pixels from the right edge otherwise.
-int32_t doppler_text_x(bool parity, int32_t width);

@@ -2,7 +2,7 @@
 // offset and the extremes seen so far, the numbers a user takes the gauge
 // parameters from.
 #include "filter/telemetry_overlay.h"
-#include "telemetry/saturate.h"
+#include "text/readout_position.h"
 
 PVideoFrame TelemetryOverlay::calibration_frame(int32_t n, IScriptEnvironment* env) {
   PVideoFrame frame = child->GetFrame(n, env);
@@ -20,7 +20,7 @@ PVideoFrame TelemetryOverlay::calibration_frame(int32_t n, IScriptEnvironment* e
   for (int32_t k = 1; k <= channels.channel_count && k <= kChannelSlots; ++k) {
     char line[64];  // the longest line is 41 characters
     const int len = wsprintfA(line, "Ch%d: %8d %8d %8d", k, channels.value[k], channels.min[k], channels.max[k]);
-    const int32_t x = child->GetParity(n) ? 32 : telemetry::saturate32(static_cast<int64_t>(vi.width) * 8 - 2048);
+    const int32_t x = readout_x(child->GetParity(n), vi.width);
     const int32_t y = 128 * k;
     TextOutA(dc, x, y, line, len);
   }

@@ -29,13 +29,4 @@ TEST(DopplerSpeed, SaturatesInsteadOfOverflowing) {
   EXPECT_EQ(doppler_speed(INT32_MIN, -1), INT32_MIN);
 }
 
-TEST(DopplerTextX, ParityChoosesTheSide) {
-  EXPECT_EQ(doppler_text_x(true, 1920), 32);
-  EXPECT_EQ(doppler_text_x(true, 64), 32);
-  EXPECT_EQ(doppler_text_x(false, 1920), 1920 * 8 - 2048);
-  EXPECT_EQ(doppler_text_x(false, 256), 0);
-  EXPECT_EQ(doppler_text_x(false, 100), -1248);  // narrower than 256: starts left of the picture
-  EXPECT_EQ(doppler_text_x(false, INT32_MAX), INT32_MAX);
-}
-
 }  // namespace

@@ -180,7 +180,7 @@ TEST(BadInput, InterruptedRenderLeavesNothing) {
     }
     // Wait until the temporary output exists: the render is under way.
     bool started = false;
-    for (int i = 0; i < 400 && !started; ++i) {
+    for (int i = 0; i < 3000 && !started; ++i) {  // up to 30 s on a loaded machine
       for (const std::string& name : dir.entries()) started = started || name.rfind(".out.mp4.part-", 0) == 0;
       if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -18,34 +18,6 @@ struct RunOptions {
   std::string call;
 };
 
-const char* type_name(const AVSValue& v) {
-  switch (v.type()) {
-    case AVSValue::Type::kClip:
-      return "a clip";
-    case AVSValue::Type::kInt:
-      return "an integer";
-    case AVSValue::Type::kString:
-      return "a string";
-    case AVSValue::Type::kArray:
-      return "an array";
-    default:
-      return "nothing";
-  }
-}
-
-const char* letter_name(char c) {
-  switch (c) {
-    case 'c':
-      return "a clip";
-    case 'i':
-      return "an integer";
-    case 's':
-      return "a string";
-    default:
-      return "a value";
-  }
-}
-
 std::string signature_text(const host::FunctionInfo& f) {
   std::string text = f.name + "(";
   for (size_t i = 0; i < f.params.size(); ++i) {
@@ -73,9 +45,8 @@ std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std:
                      (known.empty() ? std::string("none") : known));
   }
   const size_t parsed_count = parsed.args.size();
-  std::vector<AVSValue> args = std::move(parsed.args);
-  if (!f->params.empty() && f->params[0] == 'c' && args.size() + 1 == f->params.size())
-    args.insert(args.begin(), AVSValue(source));
+  std::vector<AVSValue> args = host::with_implicit_clip(*f, std::move(parsed.args), source);
+  // The count in words that know about the implicit clip; the types in the registry's own.
   if (args.size() != f->params.size()) {
     const size_t n = f->params.size();
     const bool clip_first = n > 0 && f->params[0] == 'c';
@@ -84,14 +55,8 @@ std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std:
                      (clip_first ? ", or " + std::to_string(n - 1) + " leaving out the clip" : std::string()) +
                      "; the call gives " + std::to_string(parsed_count));
   }
-  for (size_t i = 0; i < args.size(); ++i) {
-    const char want = f->params[i];
-    const bool ok =
-        (want == 'c' && args[i].IsClip()) || (want == 'i' && args[i].IsInt()) || (want == 's' && args[i].IsString());
-    if (!ok)
-      throw UsageError(f->name + ": argument " + std::to_string(i) + " must be " + letter_name(want) + ", got " +
-                       type_name(args[i]) + "; it takes " + signature_text(*f));
-  }
+  if (const std::string fault = host::argument_fault(*f, args); !fault.empty())
+    throw UsageError(fault + "; it takes " + signature_text(*f));
   *name = f->name;
   return args;
 }

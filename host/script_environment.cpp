@@ -35,6 +35,28 @@ bool matches(char p, const AVSValue& v) {
 
 }  // namespace
 
+std::string argument_fault(const FunctionInfo& f, const std::vector<AVSValue>& args) {
+  const size_t want = f.params.size();
+  if (args.size() != want) {
+    return f.name + ": expects " + std::to_string(want) + (want == 1 ? " argument" : " arguments") + ", got " +
+           std::to_string(args.size());
+  }
+  for (size_t i = 0; i < want; ++i) {
+    if (!matches(f.params[i], args[i])) {
+      return f.name + ": argument " + std::to_string(i) + " must be " + param_phrase(f.params[i]) + ", got " +
+             type_phrase(args[i]);
+    }
+  }
+  return {};
+}
+
+std::vector<AVSValue> with_implicit_clip(const FunctionInfo& f, std::vector<AVSValue> args, const PClip& implicit_clip) {
+  if (implicit_clip && !f.params.empty() && f.params[0] == 'c' && args.size() + 1 == f.params.size()) {
+    args.insert(args.begin(), AVSValue(implicit_clip));
+  }
+  return args;
+}
+
 void ScriptEnvironment::AddFunction(const char* name, const char* params, ApplyFunc apply, void* user_data) {
   if (name == nullptr || *name == '\0') ThrowError("AddFunction: empty function name");
   if (params == nullptr) params = "";
@@ -81,19 +103,7 @@ std::vector<std::string> ScriptEnvironment::function_names() const {
 AVSValue ScriptEnvironment::invoke(const std::string& name, const std::vector<AVSValue>& args) {
   const FunctionInfo* f = find_function(name);
   if (f == nullptr) ThrowError(("no function named \"" + name + "\"").c_str());
-  const size_t want = f->params.size();
-  if (args.size() != want) {
-    ThrowError((name + ": expects " + std::to_string(want) + (want == 1 ? " argument" : " arguments") + ", got " +
-                std::to_string(args.size()))
-                   .c_str());
-  }
-  for (size_t i = 0; i < want; ++i) {
-    if (!matches(f->params[i], args[i])) {
-      ThrowError((name + ": argument " + std::to_string(i) + " must be " + param_phrase(f->params[i]) + ", got " +
-                  type_phrase(args[i]))
-                     .c_str());
-    }
-  }
+  if (const std::string fault = argument_fault(*f, args); !fault.empty()) ThrowError(fault.c_str());
   // Copy what we need: the function may register others and move the table.
   ApplyFunc apply = f->apply;
   void* user_data = f->user_data;
@@ -104,10 +114,7 @@ AVSValue ScriptEnvironment::evaluate(const std::string& call_text, const PClip& 
   ParsedCall call = parse_call(call_text);
   const FunctionInfo* f = find_function(call.name);
   if (f == nullptr) ThrowError(("no function named \"" + call.name + "\"").c_str());
-  if (implicit_clip && !f->params.empty() && f->params[0] == 'c' && call.args.size() + 1 == f->params.size()) {
-    call.args.insert(call.args.begin(), AVSValue(implicit_clip));
-  }
-  return invoke(call.name, call.args);
+  return invoke(call.name, with_implicit_clip(*f, std::move(call.args), implicit_clip));
 }
 
 }  // namespace host

@@ -16,6 +16,14 @@ struct FunctionInfo {
   void* user_data;
 };
 
+// What is wrong with args as the arguments of f, in the words invoke() throws
+// ("Doppler: argument 2 must be an integer, got a string"), or "" when they fit.
+std::string argument_fault(const FunctionInfo& f, const std::vector<AVSValue>& args);
+
+// args with implicit_clip put first when f's signature starts with a clip and
+// args are one fewer than it asks for; otherwise args as they are.
+std::vector<AVSValue> with_implicit_clip(const FunctionInfo& f, std::vector<AVSValue> args, const PClip& implicit_clip);
+
 class ScriptEnvironment : public IScriptEnvironment {
  public:
   // A name registered again keeps its place in the order but the later registration wins, as a script

@@ -41,6 +41,16 @@ void interleave(const uint8_t* const* planes, bool planar, int channels, int cou
   }
 }
 
+// Samples the host takes as they are: packed ones copy whole, planar ones interleave.
+template <class T>
+void keep_type(const uint8_t* const* planes, bool planar, int channels, int count, uint8_t* out, size_t bytes) {
+  if (!planar) {
+    std::memcpy(out, planes[0], bytes);
+    return;
+  }
+  interleave<T, T>(planes, true, channels, count, out, [](T v) { return v; });
+}
+
 }  // namespace
 
 void append_host_samples(AVSampleFormat format, const uint8_t* const* planes, int channels, int count,
@@ -56,28 +66,16 @@ void append_host_samples(AVSampleFormat format, const uint8_t* const* planes, in
 
   switch (packed) {
     case AV_SAMPLE_FMT_U8:
-      if (!planar)
-        std::memcpy(dst, planes[0], bytes);
-      else
-        interleave<uint8_t, uint8_t>(planes, true, channels, count, dst, [](uint8_t v) { return v; });
+      keep_type<uint8_t>(planes, planar, channels, count, dst, bytes);
       break;
     case AV_SAMPLE_FMT_S16:
-      if (!planar)
-        std::memcpy(dst, planes[0], bytes);
-      else
-        interleave<int16_t, int16_t>(planes, true, channels, count, dst, [](int16_t v) { return v; });
+      keep_type<int16_t>(planes, planar, channels, count, dst, bytes);
       break;
     case AV_SAMPLE_FMT_S32:
-      if (!planar)
-        std::memcpy(dst, planes[0], bytes);
-      else
-        interleave<int32_t, int32_t>(planes, true, channels, count, dst, [](int32_t v) { return v; });
+      keep_type<int32_t>(planes, planar, channels, count, dst, bytes);
       break;
     case AV_SAMPLE_FMT_FLT:
-      if (!planar)
-        std::memcpy(dst, planes[0], bytes);
-      else
-        interleave<float, float>(planes, true, channels, count, dst, [](float v) { return v; });
+      keep_type<float>(planes, planar, channels, count, dst, bytes);
       break;
     case AV_SAMPLE_FMT_DBL:
       interleave<double, float>(planes, planar, channels, count, dst, [](double v) { return static_cast<float>(v); });

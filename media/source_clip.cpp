@@ -1,7 +1,6 @@
 #include "media/source_clip.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -12,6 +11,7 @@
 #include "host/video_frame.h"
 #include "media/audio_reader.h"
 #include "media/ffmpeg_helpers.h"
+#include "media/frame_rate.h"
 #include "media/media_error.h"
 #include "media/rgb_converter.h"
 #include "media/stream_census.h"
@@ -23,19 +23,6 @@ namespace {
 
 constexpr size_t kDecodeAhead = 6;  // frames queued by the decode thread
 constexpr int64_t kSeekAhead = 48;  // further than this ahead, a seek beats decoding through
-
-AVRational clip_frame_rate(const AVStream* s) {
-  const AVRational avg = s->avg_frame_rate;
-  const AVRational r = s->r_frame_rate;
-  const bool avg_ok = avg.num > 0 && avg.den > 0;
-  const bool r_ok = r.num > 0 && r.den > 0;
-  // The average is what plays; the base rate is the exact rational when the
-  // two agree but the average came out of a rounded duration.
-  if (avg_ok && r_ok && av_cmp_q(avg, r) != 0 && std::abs(av_q2d(avg) / av_q2d(r) - 1.0) < 0.001) return r;
-  if (avg_ok) return avg;
-  if (r_ok) return r;
-  return AVRational{25, 1};
-}
 
 }  // namespace
 
@@ -145,7 +132,7 @@ Handle<SourceClip> SourceClip::open(const std::string& path) {
   vi.width = video->codecpar->width;
   vi.height = video->codecpar->height;
   vi.pixel_type = CS_BGR32;
-  const AVRational rate = clip_frame_rate(video);
+  const AVRational rate = stream_frame_rate(video);
   vi.fps_numerator = rate.num;
   vi.fps_denominator = rate.den;
 

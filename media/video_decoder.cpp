@@ -1,18 +1,9 @@
 #include "media/video_decoder.h"
 
+#include "media/frame_rate.h"
 #include "media/media_error.h"
 
 namespace media {
-
-namespace {
-
-AVRational stream_frame_rate(const AVStream* s) {
-  if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0) return s->avg_frame_rate;
-  if (s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0) return s->r_frame_rate;
-  return AVRational{25, 1};
-}
-
-}  // namespace
 
 VideoDecoder::VideoDecoder(const std::string& path, int stream) : path_(path), in_(path, stream) {
   pending_ = make_frame();

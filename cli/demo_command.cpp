@@ -79,14 +79,14 @@ void run_demo(const DemoOptions& o) {
   };
 
   out.output = gauges;
-  write_clip(gauge_clip(), *plugin.env, out, "", nullptr);
+  write_clip(gauge_clip(), *plugin.env, out, "");
   out.output = calibration;
   write_clip(expect_clip(plugin.env->invoke("QuorvaneCalibrate", {AVSValue(flight)}), "QuorvaneCalibrate"), *plugin.env,
-             out, "", nullptr);
+             out, "");
   // A fresh filter: the still shows what that one frame's audio says.
   out.output = still;
   out.frames = std::to_string(mid) + ":" + std::to_string(mid);
-  write_clip(gauge_clip(), *plugin.env, out, "", nullptr);
+  write_clip(gauge_clip(), *plugin.env, out, "");
 
   std::printf("%s\n%s\n%s\n", gauges.c_str(), calibration.c_str(), still.c_str());
 }

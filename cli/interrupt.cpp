@@ -26,4 +26,8 @@ const std::atomic<bool>& interrupt_flag() { return g_interrupted; }
 
 bool interrupted() { return g_interrupted.load(); }
 
+RuntimeFailure interrupted_failure(const std::string& output) {
+  return RuntimeFailure("interrupted; '" + output + "' was not written");
+}
+
 }  // namespace cli

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+
+#include "cli/command_errors.h"
 
 namespace cli {
 
@@ -10,5 +13,8 @@ void install_interrupt_handlers();
 // Set by the handlers; the writer polls it too.
 const std::atomic<bool>& interrupt_flag();
 bool interrupted();
+
+// The failure an interrupted write ends with: "interrupted; 'OUTPUT' was not written".
+RuntimeFailure interrupted_failure(const std::string& output);
 
 }  // namespace cli

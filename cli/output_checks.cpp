@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "cli/command_errors.h"
+#include "media/writer.h"
 
 namespace cli {
 
@@ -17,6 +18,14 @@ void check_outputs(const std::vector<std::string>& outputs, const std::string& i
     if (S_ISDIR(out.st_mode)) throw RuntimeFailure("'" + path + "' is a folder; give a file name for the output");
     if (!overwrite) throw RuntimeFailure("'" + path + "' exists; use -y to overwrite it");
   }
+}
+
+void check_clip_outputs(const std::string& output, const FrameRange& range, const std::string& input, bool overwrite) {
+  const int count = range.last - range.first + 1;
+  if (media::writes_pictures(output) && !media::writes_picture_sequence(output) && count != 1)
+    throw UsageError("'" + output + "' holds one picture but the clip has " + std::to_string(count) +
+                     " frames; pick one with --frames N:N or name a sequence like frame_%05d.png");
+  check_outputs(media::output_paths(output, range.first, range.last), input, overwrite);
 }
 
 }  // namespace cli

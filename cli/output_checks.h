@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/common_options.h"
+
 namespace cli {
 
 // Every output must not be the input (same file by device and inode, however
 // it is named), must not be a folder, and must not exist unless overwrite.
 // Throws RuntimeFailure.
 void check_outputs(const std::vector<std::string>& outputs, const std::string& input, bool overwrite);
+
+// The files that writing `range` to `output` makes, checked as above; a single
+// picture takes one frame only (UsageError otherwise).
+void check_clip_outputs(const std::string& output, const FrameRange& range, const std::string& input, bool overwrite);
 
 }  // namespace cli

@@ -171,7 +171,7 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
       PClip clip = flight;
       if (!o->widths_csv.empty()) check_outputs({o->output.output, o->widths_csv}, "", o->output.overwrite);
       host::ScriptEnvironment env;
-      write_clip(clip, env, o->output, "", nullptr);
+      write_clip(clip, env, o->output, "");
       if (!o->widths_csv.empty()) {
         write_widths(o->widths_csv, *flight);
         if (!o->output.quiet) std::fprintf(stderr, "wrote %s\n", o->widths_csv.c_str());

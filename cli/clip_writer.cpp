@@ -1,0 +1,57 @@
+#include "cli/clip_writer.h"
+
+#include "cli/command_errors.h"
+#include "cli/frame_audio.h"
+#include "cli/interrupt.h"
+#include "cli/output_checks.h"
+#include "cli/progress.h"
+#include "cli/write_messages.h"
+#include "cli/writer_options.h"
+#include "media/media_error.h"
+#include "media/writer.h"
+
+namespace cli {
+
+void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
+                const DecodedFrameCount& decoded) {
+  const VideoInfo& vi = clip->GetVideoInfo();
+  if (vi.num_frames <= 0 || !vi.HasVideo()) throw RuntimeFailure("the clip to write has no frames");
+  if (!vi.IsRGB32()) throw RuntimeFailure("the clip to write is not RGB32; its frames cannot be written");
+  const FrameRange range = parse_frame_range(options.frames, vi.num_frames);
+  const int count = range.last - range.first + 1;
+  check_clip_outputs(options.output, range, input, options.overwrite);
+
+  VideoInfo out = vi;
+  out.num_frames = count;
+  std::unique_ptr<media::Writer> writer =
+      media::Writer::create(options.output, out, range.first, writer_options_for(options));
+
+  FrameAudio audio(vi);
+  Progress progress(count, options.quiet);
+  int written = 0;
+  try {
+    for (int n = range.first; n <= range.last; ++n) {
+      if (interrupted()) throw interrupted_failure(options.output);
+      PVideoFrame frame = clip->GetFrame(n, &env);
+      if (decoded) {
+        const int real = decoded();
+        if (real >= 0 && n >= real) break;  // the input is shorter than it claims
+      }
+      writer->write(std::move(frame), audio.read(*clip, n, env));
+      ++written;
+      progress.update(written);
+    }
+    if (written == 0) throw nothing_decoded_failure(input, range.first);
+    if (interrupted()) throw interrupted_failure(options.output);
+    writer->finish();
+  } catch (const media::MediaError&) {
+    // The writer stops on the interrupt too; say what happened, not how it surfaced.
+    if (interrupted()) throw interrupted_failure(options.output);
+    throw;
+  }
+  progress.clear();
+  if (written < count) warn_truncated(input, range.first, written, vi.num_frames);
+  if (!options.quiet) report_written(options.output, written, vi, writer->description());
+}
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+// write_clip(): pulls a clip's frames and audio in order on this thread and
+// hands them to the writer's encode thread. The concerns around the loop each
+// live in a file of their own: the output checks (output_checks.h), the
+// writer's options (writer_options.h), the audio of one frame
+// (frame_audio.h), the interrupt (interrupt.h), the progress line
+// (progress.h) and what is said at the end (write_messages.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cli/common_options.h"
+#include "filter/host_interface.h"
+
+namespace cli {
+
+// The number of frames the input really holds once its reader met an early
+// end (a truncated file), -1 while no such end is known. Asked after each
+// frame; frames past it are not written.
+using DecodedFrameCount = std::function<int()>;
+
+// `input` names the file that must not be overwritten ("" for none);
+// `decoded`, when given, tells where a truncated input really ends.
+void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
+                const DecodedFrameCount& decoded = {});
+
+}  // namespace cli

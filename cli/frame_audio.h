@@ -1,0 +1,23 @@
+// The audio that plays with frame n of a clip, as the writer takes it: whole
+// sample frames of the clip's sample type, interleaved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "filter/host_interface.h"
+
+namespace cli {
+
+class FrameAudio {
+ public:
+  explicit FrameAudio(const VideoInfo& vi);
+  // Empty when the clip has no audio.
+  std::vector<uint8_t> read(IClip& clip, int n, IScriptEnvironment& env) const;
+
+ private:
+  VideoInfo vi_;
+  int frame_bytes_;  // bytes of one sample frame, 0 without audio
+};
+
+}  // namespace cli

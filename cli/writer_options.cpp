@@ -1,0 +1,17 @@
+#include "cli/writer_options.h"
+
+#include "cli/interrupt.h"
+
+namespace cli {
+
+media::WriterOptions writer_options_for(const OutputOptions& options) {
+  media::WriterOptions w;
+  w.video_codec = options.video_codec;
+  w.crf = options.crf;
+  w.preset = options.preset;
+  w.overwrite = options.overwrite;
+  w.cancel = &interrupt_flag();
+  return w;
+}
+
+}  // namespace cli

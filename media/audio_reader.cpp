@@ -99,7 +99,10 @@ void AudioReader::trim(int64_t keep_from) {
   int64_t drop = keep_from - cache_start_;
   // Only drop in large steps so the memmove stays rare.
   if (drop <= 0 || drop < static_cast<int64_t>(rate_) * kKeepSeconds) return;
-  cache_.erase(cache_.begin(), cache_.begin() + static_cast<ptrdiff_t>(drop * frame_bytes_));
+  // Past the end of the stream the reads run ahead of everything decoded:
+  // the whole cache goes, and its start moves on to stay where reads are.
+  const int64_t held = static_cast<int64_t>(cache_.size()) / frame_bytes_;
+  cache_.erase(cache_.begin(), cache_.begin() + static_cast<ptrdiff_t>(std::min(drop, held) * frame_bytes_));
   cache_start_ = keep_from;
   from_start_ = false;  // what lies before the cache now needs a seek
 }

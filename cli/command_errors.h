@@ -3,7 +3,8 @@
 //   UsageError      exit 2  the command line itself is wrong
 //   RuntimeFailure  exit 1  a file, the media or the work failed
 // (media::MediaError also exits 1; AvisynthError from the plugin exits 1
-// and its text is printed unchanged.)
+// and its text is printed unchanged. A failure after SIGINT or SIGTERM
+// exits 130 or 143 instead: see interrupt.h.)
 #pragma once
 
 #include <stdexcept>

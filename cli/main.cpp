@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
 
   cli::install_interrupt_handlers();
   media::quiet_ffmpeg_log();
+  // A failure that an interrupt caused exits 130 or 143, whatever surfaced it.
   try {
     action();
     return 0;
@@ -66,14 +67,14 @@ int main(int argc, char** argv) {
   } catch (const AvisynthError& e) {
     // The plugin's (and the registry's) own words, unchanged.
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return cli::failure_exit_code(1);
   } catch (const cli::RuntimeFailure& e) {
-    return fail(1, e.what());
+    return fail(cli::failure_exit_code(1), e.what());
   } catch (const media::MediaError& e) {
-    return fail(1, e.what());
+    return fail(cli::failure_exit_code(1), e.what());
   } catch (const std::bad_alloc&) {
-    return fail(1, "out of memory; try a shorter --frames range or a smaller input");
+    return fail(cli::failure_exit_code(1), "out of memory; try a shorter --frames range or a smaller input");
   } catch (const std::exception& e) {
-    return fail(1, e.what());
+    return fail(cli::failure_exit_code(1), e.what());
   }
 }

@@ -161,7 +161,7 @@ TEST(BadInput, InputShorterThanItsIndexIsWrittenAsFarAsItDecodes) {
                        " although it claims 60 frames; wrote frames 0:" + std::to_string(frames - 1) + "\n");
 }
 
-// Interrupted by SIGINT or SIGTERM while it renders: exit 1, and neither the
+// Interrupted by SIGINT or SIGTERM while it renders: exit 130 or 143, and neither the
 // output nor its temporary file is left.
 TEST(BadInput, InterruptedRenderLeavesNothing) {
   TempDir dir;
@@ -190,7 +190,7 @@ TEST(BadInput, InterruptedRenderLeavesNothing) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << "signal " << sig;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"long.mkv"}) << "signal " << sig;
   }
 }

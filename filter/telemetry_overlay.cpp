@@ -17,7 +17,7 @@ int64_t samples_per_frame(const VideoInfo& vi) {
 
 TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bin_arg, int32_t fft_exponent,
                                    IScriptEnvironment* env)
-    : GenericVideoFilter(SampleTypeConverter::Create(std::move(clip), SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16)) {
+    : GenericVideoFilter(SampleTypeConverter::Create(clip, SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16)) {
   const bool doppler = ref_bin_arg != -1;
   ref_bin = ref_bin_arg;
   // The pulse modes never use fft_size; no exponent may reach an undefined shift.
@@ -36,6 +36,11 @@ TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bi
   if (vi.audio_samples_per_second == 0) env->ThrowError("Quorvane: clip has no audio");
   // A malformed format reads as no audio rather than as a window of nothing.
   if (vi.audio_samples_per_second < 0 || vi.nchannels < 1) env->ThrowError("Quorvane: clip has no audio");
+  // A type of several bits (or none) would pass the converter unconverted
+  // and leave the window without a sample size: the source's type must be
+  // exactly one of the five.
+  if (bytes_per_sample(clip->GetVideoInfo().sample_type) == 0)
+    env->ThrowError("Quorvane: audio sample type must be one of 8-, 16-, 24- or 32-bit integer or float");
   if (vi.fps_numerator <= 0 || vi.fps_denominator <= 0) env->ThrowError("Quorvane: clip has no valid frame rate");
   if (!overlay->valid()) env->ThrowError("Quorvane: cannot make the text overlay (frame too large, or no font found)");
 

@@ -33,6 +33,7 @@ struct SourceClip::Impl {
   ~Impl() { stop_worker(); }
 
   void start_worker(int64_t target) {
+    started = true;
     stop = false;
     ended = false;
     error = nullptr;
@@ -114,6 +115,7 @@ struct SourceClip::Impl {
   int64_t decoded_end = -1;
 
   // Used by the caller's thread only.
+  bool started = false;  // decoding starts at the first frame asked for: a user of the audio alone decodes no picture
   int last_number = -1;
   PVideoFrame last_frame;
 };
@@ -170,7 +172,6 @@ Handle<SourceClip> SourceClip::open(const std::string& path) {
   vi.num_frames = static_cast<int>(frames);
   vi.num_audio_samples = audio ? std::max<int64_t>(samples, 0) : 0;
 
-  impl->start_worker(0);
   return Handle<SourceClip>(new SourceClip(path, std::move(impl), vi));
 }
 
@@ -183,6 +184,7 @@ PVideoFrame SourceClip::GetFrame(int n, IScriptEnvironment*) {
   Impl& s = *impl_;
   n = std::clamp(n, 0, vi_.num_frames - 1);
   if (n == s.last_number && s.last_frame) return s.last_frame;
+  if (!s.started) s.start_worker(n);
 
   std::unique_lock lock(s.mutex);
   const int64_t front = s.ready.empty() ? s.produced_next : s.ready.front().first;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "cli/app.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
@@ -21,17 +22,9 @@ int fail(int code, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("Draws RC telemetry decoded from a video's audio over the video.", "quorvane");
-  app.require_subcommand(1);
-  app.fallthrough(false);
+  CLI::App app;
   cli::CommandAction action;
-  cli::add_calibrate_command(app, action);
-  cli::add_gauges_command(app, action);
-  cli::add_doppler_command(app, action);
-  cli::add_run_command(app, action);
-  cli::add_telemetry_command(app, action);
-  cli::add_synth_command(app, action);
-  cli::add_demo_command(app, action);
+  cli::add_all_commands(app, action);
 
   if (argc > 1 && argv[1][0] != '-') {
     bool known = false;
@@ -48,6 +41,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     return fail(2, std::string(e.what()) + "; see quorvane --help");

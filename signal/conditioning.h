@@ -1,0 +1,42 @@
+// Conditioning of a pulse train that went through a lossy codec. The codec
+// adds what a train cannot contain: spikes and ringing that cross the
+// decoder's threshold and come back, and overshoot that drags the window's
+// extremes (and with them the threshold). This removes exactly those and
+// leaves every other sample as it was:
+//   - an excursion that leaves a level's band, passes 40 % of the way to the
+//     other level and returns, is pulled back to the band's edge;
+//   - passages between the levels closer together than kMinSegmentUs are
+//     one real edge and ringing (odd count) or a spike (even count); the
+//     samples of the ringing or spike are pulled to the side of the level
+//     they belong to, the real edge's own samples stay;
+//   - samples beyond a level by more than max(5 % of the swing, 6 x the
+//     noise around it) are clamped there.
+// A clean signal, noisy or not, has none of these and passes unchanged,
+// sample for sample, and so does a stretch that shows no pulse frame. The
+// samples at each real edge are never touched, so the decoder's
+// interpolated edge times keep their sub-sample precision.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace sig {
+
+constexpr double kReachFraction = 0.4;      // an excursion this far toward the other level is pulled back
+constexpr double kOvershootFraction = 0.05;  // of the swing, beyond a level
+constexpr double kOvershootNoise = 6.0;      // times the noise around a level
+
+struct ConditioningCounts {
+  bool train = false;         // the stretch showed a pulse frame and was looked at
+  int32_t excursions = 0;     // pulled back
+  int32_t ringing = 0;        // clusters of passages resolved
+  int32_t clamped = 0;        // samples clamped for overshoot
+  int32_t changed = 0;        // samples whose value changed
+};
+
+// out.size() must equal in.size(); they must not overlap. The whole span is
+// context: a caller conditioning a long signal piecewise should give each
+// piece a margin of some milliseconds on both sides and keep the middle.
+ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out);
+
+}  // namespace sig

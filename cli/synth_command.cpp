@@ -4,9 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "cli/command_errors.h"
@@ -15,6 +14,7 @@
 #include "cli/output_checks.h"
 #include "cli/render_pipeline.h"
 #include "host/script_environment.h"
+#include "media/output_file.h"
 #include "synth/synth_clip.h"
 #include "synth/widths_csv.h"
 
@@ -106,22 +106,13 @@ synth::FlightParams flight_of(const SynthOptions& o) {
   return p;
 }
 
-// Writes next to the final name and renames, so a failed run leaves no CSV.
-void write_widths(const std::string& path, const synth::SynthClip& clip) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    if (!out) throw RuntimeFailure("cannot write '" + path + "'; check that its folder exists and is writable");
+// The widths under a temporary name, put in place after the clip.
+media::TempOutput write_widths(const std::string& path, const synth::SynthClip& clip) {
+  return media::write_temp_file(path, [&](std::ostream& out) {
     const VideoInfo& vi = clip.info();
     const double until_us = 1e6 * static_cast<double>(vi.num_audio_samples) / vi.audio_samples_per_second;
     synth::write_widths_csv(out, clip.audio().train(), until_us);
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary);
-      throw RuntimeFailure("cannot write '" + path + "'; is the disk full?");
-    }
-  }
-  std::filesystem::rename(temporary, path);
+  });
 }
 
 }  // namespace
@@ -170,10 +161,12 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
       auto* flight = new synth::SynthClip(params);
       PClip clip = flight;
       if (!o->widths_csv.empty()) check_outputs({o->output.output, o->widths_csv}, "", o->output.overwrite);
+      std::optional<media::TempOutput> widths;
+      if (!o->widths_csv.empty()) widths.emplace(write_widths(o->widths_csv, *flight));
       host::ScriptEnvironment env;
       write_clip(clip, env, o->output, "");
-      if (!o->widths_csv.empty()) {
-        write_widths(o->widths_csv, *flight);
+      if (widths) {
+        widths->commit(o->output.overwrite);
         if (!o->output.quiet) std::fprintf(stderr, "wrote %s\n", o->widths_csv.c_str());
       }
     };

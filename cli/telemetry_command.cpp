@@ -7,8 +7,6 @@
 // plugin's, without drawing anything.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +20,7 @@
 #include "doppler/speed_readout.h"
 #include "filter/telemetry_overlay.h"
 #include "host/script_environment.h"
+#include "media/output_file.h"
 #include "media/source_clip.h"
 
 namespace cli {
@@ -84,33 +83,25 @@ void run_telemetry(const TelemetryOptions& o) {
   keep = filter;
   const FrameRange range = parse_frame_range(o.frames, filter->GetVideoInfo().num_frames);
 
-  std::ofstream file;
-  const std::string temporary = o.output + ".part";
-  if (!o.output.empty()) {
-    file.open(temporary, std::ios::trunc);
-    if (!file) throw RuntimeFailure("cannot write '" + o.output + "'; check that its folder exists and is writable");
-  }
-  std::ostream& out = o.output.empty() ? std::cout : file;
-  try {
-    Progress progress(range.last - range.first + 1, o.quiet);
+  Progress progress(range.last - range.first + 1, o.quiet);
+  auto rows = [&](std::ostream& out) {
     if (ref_bin == -1)
       write_pulse_rows(out, *filter, env, range, progress);
     else
       write_doppler_rows(out, *filter, env, range, progress);
     out.flush();
-    if (!out) throw RuntimeFailure("cannot write the CSV; is the disk full?");
-  } catch (...) {
-    if (!o.output.empty()) {
-      file.close();
-      std::filesystem::remove(temporary);
-    }
-    throw;
+  };
+  if (o.output.empty()) {
+    rows(std::cout);
+    if (!std::cout) throw RuntimeFailure("cannot write the CSV to standard output");
+    return;
   }
-  if (!o.output.empty()) {
-    file.close();
-    std::filesystem::rename(temporary, o.output);
-    if (!o.quiet) std::fprintf(stderr, "wrote %s\n", o.output.c_str());
-  }
+  // The same way into place as every other output: a temporary file of its
+  // own beside the final name, renamed only when complete, never over an
+  // existing file without -y.
+  media::write_whole_file(o.output, o.overwrite, rows);
+  progress.clear();
+  if (!o.quiet) std::fprintf(stderr, "wrote %s\n", o.output.c_str());
 }
 
 }  // namespace

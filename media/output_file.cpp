@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "media/media_error.h"
@@ -87,6 +88,31 @@ void TempOutput::commit(bool overwrite) {
     throw MediaError("cannot put '" + final_path_ + "' in place: " + std::strerror(err));
   }
   temp_path_.clear();
+}
+
+void commit_all(std::vector<TempOutput>& files, bool overwrite) {
+  size_t done = 0;
+  try {
+    for (; done < files.size(); ++done) files[done].commit(overwrite);
+  } catch (...) {
+    for (size_t i = 0; i < done; ++i) unlink(files[i].final_path().c_str());
+    for (TempOutput& file : files) file.discard();
+    throw;
+  }
+}
+
+TempOutput write_temp_file(const std::string& final_path, const std::function<void(std::ostream&)>& fill) {
+  TempOutput file(final_path);
+  std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
+  if (!out) throw MediaError("cannot write '" + final_path + "'; check that its folder can be written");
+  fill(out);
+  out.close();
+  if (!out) throw MediaError("cannot write '" + final_path + "': the disk may be full");
+  return file;
+}
+
+void write_whole_file(const std::string& final_path, bool overwrite, const std::function<void(std::ostream&)>& fill) {
+  write_temp_file(final_path, fill).commit(overwrite);
 }
 
 }  // namespace media

@@ -4,7 +4,10 @@
 // the object goes away without a commit, the temporary file is removed.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace media {
 
@@ -31,5 +34,16 @@ class TempOutput {
   std::string final_path_;
   std::string temp_path_;  // empty once committed or discarded
 };
+
+// Commits every file or none: when one fails, those already in place are
+// removed again, so a failed run leaves none of its files behind.
+void commit_all(std::vector<TempOutput>& files, bool overwrite);
+
+// A whole file written under its temporary name by `fill`, not yet
+// committed. Throws MediaError when it cannot be written (and leaves nothing).
+TempOutput write_temp_file(const std::string& final_path, const std::function<void(std::ostream&)>& fill);
+
+// write_temp_file, then commit.
+void write_whole_file(const std::string& final_path, bool overwrite, const std::function<void(std::ostream&)>& fill);
 
 }  // namespace media

@@ -50,7 +50,9 @@ class PngSink final : public Sink {
   void close(const std::function<bool()>&) override {}
 
   void commit(bool overwrite) override {
-    for (TempOutput& file : files_) file.commit(overwrite);
+    // All pictures or none: a name taken while the sequence was written
+    // must not leave the pictures before it behind.
+    commit_all(files_, overwrite);
   }
 
   std::string description() const override { return "png rgb24"; }

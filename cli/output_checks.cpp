@@ -11,11 +11,16 @@ void check_outputs(const std::vector<std::string>& outputs, const std::string& i
   struct stat in {};
   const bool have_input = !input.empty() && stat(input.c_str(), &in) == 0;
   for (const std::string& path : outputs) {
+    // The name itself, not what it points to: a dangling link is taken too,
+    // and the rename at the end would refuse it after all the work.
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0) continue;  // not there yet: fine
     struct stat out {};
-    if (stat(path.c_str(), &out) != 0) continue;  // not there yet: fine
-    if (have_input && out.st_dev == in.st_dev && out.st_ino == in.st_ino)
+    const bool target = stat(path.c_str(), &out) == 0;
+    if (target && have_input && out.st_dev == in.st_dev && out.st_ino == in.st_ino)
       throw RuntimeFailure("'" + path + "' is the input file; write the output to another name");
-    if (S_ISDIR(out.st_mode)) throw RuntimeFailure("'" + path + "' is a folder; give a file name for the output");
+    if (target && S_ISDIR(out.st_mode))
+      throw RuntimeFailure("'" + path + "' is a folder; give a file name for the output");
     if (!overwrite) throw RuntimeFailure("'" + path + "' exists; use -y to overwrite it");
   }
 }

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "filter/host_interface.h"
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
 #include "synth/flight_audio.h"
 #include "telemetry/pulse_decoder.h"
+
+using namespace telemetry;
 
 namespace {
 
@@ -32,7 +34,7 @@ void BM_DecodePulseWindow(benchmark::State& state) {
   for (int k = 1; k <= kChannelSlots; ++k) table.neutral[k] = kNeutralPulseUs;
   int w = 0;
   for (auto _ : state) {
-    const WindowSamples samples{windows[static_cast<size_t>(w)].data(), len, audio.bytes_per_sample_frame(), 0,
+    const base::WindowSamples samples{windows[static_cast<size_t>(w)].data(), len, audio.bytes_per_sample_frame(), 0,
                                 sample_type == SAMPLE_INT16};
     benchmark::DoNotOptimize(telemetry::decode_pulse_train(samples, rate, table));
     benchmark::ClobberMemory();

@@ -11,6 +11,9 @@
 #include "host/script_environment.h"
 #include "telemetry/surface_config.h"
 
+using namespace filter;
+using namespace telemetry;
+
 namespace {
 
 constexpr int32_t kRefBin = 200;  // where the flight's tone lies at rest

@@ -25,6 +25,10 @@
 
 namespace cli {
 
+using filter::TelemetryOverlay;
+using telemetry::ChannelTable;
+using telemetry::kMaxDecodedChannels;
+
 namespace {
 
 struct TelemetryOptions {
@@ -63,7 +67,7 @@ void write_doppler_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnvi
   for (int n = range.first; n <= range.last; ++n) {
     if (interrupted()) throw RuntimeFailure("interrupted");
     const int32_t peak = filter.find_peak_bin(n, &env);
-    out << n << ',' << peak << ',' << doppler_speed(filter.ref_bin, peak) << '\n';
+    out << n << ',' << peak << ',' << doppler::doppler_speed(filter.ref_bin, peak) << '\n';
     progress.update(n - range.first + 1);
   }
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace doppler {
+
 namespace {
 
 struct FreeDeleter {
@@ -45,7 +47,7 @@ int32_t strongest_bin(std::span<const kiss_fft_cpx> spectrum, int32_t ref_bin) {
   return best;
 }
 
-PeakSearch search_peak(const WindowSamples& samples, int32_t fft_size, int32_t ref_bin) {
+PeakSearch search_peak(const base::WindowSamples& samples, int32_t fft_size, int32_t ref_bin) {
   assert(fft_size >= 0 && samples.len >= fft_size);
   if (fft_size < 2) return {};
   std::unique_ptr<kiss_fftr_state, ConfigDeleter> cfg(kiss_fftr_alloc(fft_size, 0, nullptr, nullptr));
@@ -62,3 +64,5 @@ PeakSearch search_peak(const WindowSamples& samples, int32_t fft_size, int32_t r
   kiss_fftr(cfg.get(), in, output.get());
   return {strongest_bin(std::span<const kiss_fft_cpx>(output.get(), bins), ref_bin), true};
 }
+
+}  // namespace doppler

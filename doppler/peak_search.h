@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <span>
 
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
+
+namespace doppler {
 
 // Bins lo up to, not including, hi. Empty when lo >= hi.
 struct BinRange {
@@ -36,4 +38,6 @@ struct PeakSearch {
 // samples must hold at least fft_size sample frames. The transform's
 // configuration and buffers live only for this call. When one of them cannot
 // be made (an odd fft_size, exhausted memory) the peak is 0.
-PeakSearch search_peak(const WindowSamples& samples, int32_t fft_size, int32_t ref_bin);
+PeakSearch search_peak(const base::WindowSamples& samples, int32_t fft_size, int32_t ref_bin);
+
+}  // namespace doppler

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace doppler {
+
 int32_t doppler_speed(int32_t ref_bin, int32_t peak) {
   if (peak == 0) return 0;
   const double speed = (1.0 - static_cast<double>(ref_bin) / static_cast<double>(peak)) * kSpeedOfSound;
@@ -15,3 +17,4 @@ int32_t doppler_speed(int32_t ref_bin, int32_t peak) {
   return static_cast<int32_t>(std::clamp(speed, kMin, kMax));
 }
 
+}  // namespace doppler

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace filter {
+
 float sample_to_float(int src_type, const uint8_t* sample) {
   switch (src_type) {
     case SAMPLE_INT8:
@@ -74,3 +76,5 @@ void SampleTypeConverter::GetAudio(void* buf, int64_t start, int64_t count, IScr
   auto* out = static_cast<int16_t*>(buf);
   for (int64_t i = 0; i < samples; ++i) out[i] = float_to_int16(float_buffer[i]);
 }
+
+}  // namespace filter

@@ -7,6 +7,8 @@
 
 #include "filter/host_interface.h"
 
+namespace filter {
+
 // One source sample as a float, by source type: 8-bit unsigned centred on 128,
 // signed integers scaled to [-1, 1), floats unchanged, anything else silence.
 float sample_to_float(int src_type, const uint8_t* sample);
@@ -31,3 +33,5 @@ class SampleTypeConverter : public GenericVideoFilter {
   std::vector<float> float_buffer;
   int64_t capacity = 0;  // sample frames both buffers hold
 };
+
+}  // namespace filter

@@ -2,6 +2,8 @@
 
 #include "filter/sample_type_converter.h"
 
+namespace filter {
+
 namespace {
 
 // The window buffer is made once, at its final size; a clip whose frame rate
@@ -28,7 +30,7 @@ TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bi
   last_frame = -1;
   channels.channel_count = 8;
 
-  overlay = std::make_unique<TextOverlay>(vi.width, vi.height, "Arial", text_size);
+  overlay = std::make_unique<text::TextOverlay>(vi.width, vi.height, "Arial", text_size);
   layout_done = 0;
   text_enabled = text_size != 0;
 
@@ -68,9 +70,9 @@ TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bi
   window_len = static_cast<int32_t>(len);
   window.assign(static_cast<size_t>(sample_frame_bytes) * static_cast<size_t>(window_len), 0);
 
-  for (int k = 1; k <= kChannelSlots; ++k) {
+  for (int k = 1; k <= telemetry::kChannelSlots; ++k) {
     channels.value[k] = 0;
-    channels.neutral[k] = kNeutralPulseUs;
+    channels.neutral[k] = telemetry::kNeutralPulseUs;
     channels.min[k] = INT32_MAX;
     channels.max[k] = INT32_MIN;
   }
@@ -98,8 +100,8 @@ void TelemetryOverlay::fetch_window(int32_t n, IScriptEnvironment* env) {
   last_frame = n;
 }
 
-WindowSamples TelemetryOverlay::samples() const {
-  return WindowSamples{window.data(), window_len, sample_frame_bytes, audio_channel, vi.sample_type == SAMPLE_INT16};
+base::WindowSamples TelemetryOverlay::samples() const {
+  return base::WindowSamples{window.data(), window_len, sample_frame_bytes, audio_channel, vi.sample_type == SAMPLE_INT16};
 }
 
 PVideoFrame TelemetryOverlay::GetFrame(int n, IScriptEnvironment* env) {
@@ -107,3 +109,5 @@ PVideoFrame TelemetryOverlay::GetFrame(int n, IScriptEnvironment* env) {
   if (!surfaces) return calibration_frame(n, env);
   return gauge_frame(n, env);
 }
+
+}  // namespace filter

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "filter/host_interface.h"
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
 #include "telemetry/channel_table.h"
 #include "telemetry/surface_config.h"
 #include "text/text_overlay.h"
+
+namespace filter {
 
 class TelemetryOverlay : public GenericVideoFilter {
  public:
@@ -23,7 +25,7 @@ class TelemetryOverlay : public GenericVideoFilter {
   ~TelemetryOverlay() override;
 
   // Puts the filter in gauge mode; called once by the Quorvane creation.
-  void set_surfaces(std::unique_ptr<SurfaceTable> table) { surfaces = std::move(table); }
+  void set_surfaces(std::unique_ptr<telemetry::SurfaceTable> table) { surfaces = std::move(table); }
 
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
 
@@ -35,7 +37,7 @@ class TelemetryOverlay : public GenericVideoFilter {
   void fetch_window(int32_t n, IScriptEnvironment* env);
   // Sample i of the window, first audio channel, as a signed value.
   int32_t read_sample(int32_t i) const { return samples()(i); }
-  WindowSamples samples() const;
+  base::WindowSamples samples() const;
 
   void decode_pulse_train();
   int32_t find_peak_bin(int32_t n, IScriptEnvironment* env);
@@ -47,7 +49,7 @@ class TelemetryOverlay : public GenericVideoFilter {
   PVideoFrame doppler_frame(int32_t n, IScriptEnvironment* env);
 
   // State, open to the producers in telemetry/ and doppler/ and to tests.
-  std::unique_ptr<SurfaceTable> surfaces;
+  std::unique_ptr<telemetry::SurfaceTable> surfaces;
   int32_t ref_bin = -1;
   int32_t peak_bin = -1;
   int32_t fft_size = 0;
@@ -57,12 +59,14 @@ class TelemetryOverlay : public GenericVideoFilter {
   int32_t window_len = 0;
   int32_t sample_frame_bytes = 0;
   int32_t window_lead = 0;
-  ChannelTable channels;
+  telemetry::ChannelTable channels;
   int32_t window_max = 0, window_min = 0, threshold = 0;
   int32_t layout_done = 0;
   int32_t text_enabled = 0;
-  std::unique_ptr<TextOverlay> overlay;
+  std::unique_ptr<text::TextOverlay> overlay;
 
   // Transforms performed, for tests and benchmarks.
   int64_t transforms = 0;
 };
+
+}  // namespace filter

@@ -5,6 +5,13 @@
 #include "filter/telemetry_overlay.h"
 #include "plugin/surface_names.h"
 
+namespace plugin {
+
+using filter::TelemetryOverlay;
+using telemetry::kSurfaceCount;
+using telemetry::SurfaceConfig;
+using telemetry::SurfaceTable;
+
 namespace {
 
 constexpr int32_t kPulseModes = -1;          // reference bin that selects the pulse modes
@@ -47,3 +54,5 @@ AVSValue Create_Quorvane(AVSValue args, void*, IScriptEnvironment* env) {
 AVSValue Create_Doppler(AVSValue args, void*, IScriptEnvironment* env) {
   return new TelemetryOverlay(args[0].AsClip(), args[1].AsInt(), args[2].AsInt(), args[3].AsInt(), env);
 }
+
+}  // namespace plugin

@@ -3,6 +3,10 @@
 
 #include "telemetry/surface_config.h"
 
+namespace plugin {
+
 // The SurfaceId whose script name is exactly `name` (case-sensitive, whole),
-// or kSurfaceCount when none is.
+// or telemetry::kSurfaceCount when none is.
 int32_t lookup_surface(const char* name);
+
+}  // namespace plugin

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
 #include "telemetry/pulse_decoder.h"
 
 namespace sig {
@@ -12,13 +12,13 @@ int32_t decode_window(std::span<const int32_t> window, int32_t rate) {
   // Both sample scales fit 16 bits, which the decoder reads as they are.
   std::vector<int16_t> s(window.size());
   for (size_t i = 0; i < window.size(); ++i) s[i] = static_cast<int16_t>(std::clamp(window[i], -32768, 32767));
-  WindowSamples view;
+  base::WindowSamples view;
   view.data = reinterpret_cast<const uint8_t*>(s.data());
   view.len = static_cast<int32_t>(s.size());
   view.sample_frame_bytes = 2;
   view.channel = 0;
   view.int16 = true;
-  ChannelTable scratch;
+  telemetry::ChannelTable scratch;
   telemetry::decode_pulse_train(view, rate, scratch);
   return scratch.channel_count;
 }

@@ -15,16 +15,16 @@ void clip_span(int64_t& begin, int64_t& end, int64_t limit) {
 
 }  // namespace
 
-PixelRect clip_to_frame(const PixelRect& r, int32_t width, int32_t height) {
-  PixelRect c = r;
+FrameRect clip_to_frame(const FrameRect& r, int32_t width, int32_t height) {
+  FrameRect c = r;
   clip_span(c.row_begin, c.row_end, std::max<int32_t>(height, 0));
   clip_span(c.col_begin, c.col_end, std::max<int32_t>(width, 0));
   return c;
 }
 
-void fill_bar(const FrameView& frame, const PixelRect& r, uint32_t colour) {
+void fill_bar(const FrameView& frame, const FrameRect& r, uint32_t colour) {
   assert(frame.width <= 0 || frame.pitch >= 4 * static_cast<int64_t>(frame.width));
-  const PixelRect c = clip_to_frame(r, frame.width, frame.height);
+  const FrameRect c = clip_to_frame(r, frame.width, frame.height);
   const auto words = static_cast<size_t>(c.col_end - c.col_begin);
   if (words == 0) return;
   for (int64_t row = c.row_begin; row < c.row_end; ++row) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace telemetry {
+
 constexpr int32_t kNeutralPulseUs = 1520;  // the pulse width that counts as zero
 constexpr int32_t kMaxDecodedChannels = 10;
 constexpr int32_t kChannelSlots = 12;  // slots 11 and 12 are never decoded
@@ -15,3 +17,5 @@ struct ChannelTable {
   int32_t min[kChannelSlots + 1] = {};
   int32_t max[kChannelSlots + 1] = {};
 };
+
+}  // namespace telemetry

@@ -16,7 +16,7 @@ struct FrameView {
 
 // A half-open rectangle of rows and columns; 64-bit so that bars computed
 // from out-of-range offsets can be represented before they are clipped.
-struct PixelRect {
+struct FrameRect {
   int64_t row_begin = 0, row_end = 0;
   int64_t col_begin = 0, col_end = 0;
 };

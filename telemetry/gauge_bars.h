@@ -17,7 +17,7 @@ constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kRed = 0xFF0000;
 
 struct GaugeBar {
-  PixelRect rect;  // not yet cut at the frame's edges
+  FrameRect rect;  // not yet cut at the frame's edges
   uint32_t colour = kGreen;
   int32_t deflection = 0;  // in the unit of Cup and Cdown
 };

@@ -18,13 +18,13 @@ struct Span {
 }  // namespace
 
 void copy_picture_around(const uint8_t* src, int32_t src_pitch, const FrameView& dst,
-                         std::span<const PixelRect> skip) {
+                         std::span<const FrameRect> skip) {
   assert(skip.size() <= kMaxSkips);  // more would be copied over, not skipped
   for (int64_t row = 0; row < dst.height; ++row) {
     // The skipped column spans on this row, in order and merged.
     std::array<Span, kMaxSkips> spans;
     size_t n = 0;
-    for (const PixelRect& r : skip) {
+    for (const FrameRect& r : skip) {
       if (n == kMaxSkips || row < r.row_begin || row >= r.row_end || r.col_begin >= r.col_end) continue;
       // Insertion by start column: there are a handful at most.
       size_t k = n++;

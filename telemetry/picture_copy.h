@@ -13,6 +13,6 @@ namespace telemetry {
 // Copies rows x words 32-bit pixels from src (rows src_pitch bytes apart) to
 // dst, except the pixels inside any of `skip` (already cut at dst's edges).
 void copy_picture_around(const uint8_t* src, int32_t src_pitch, const FrameView& dst,
-                         std::span<const PixelRect> skip);
+                         std::span<const FrameRect> skip);
 
 }  // namespace telemetry

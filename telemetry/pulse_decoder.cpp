@@ -9,7 +9,7 @@ namespace telemetry {
 
 namespace {
 
-DecoderLevels measure_levels(const WindowSamples& samples) {
+DecoderLevels measure_levels(const base::WindowSamples& samples) {
   DecoderLevels lv;
   lv.window_max = std::numeric_limits<int32_t>::min();
   lv.window_min = std::numeric_limits<int32_t>::max();
@@ -25,7 +25,7 @@ DecoderLevels measure_levels(const WindowSamples& samples) {
 
 }  // namespace
 
-DecoderLevels decode_pulse_train(const WindowSamples& samples, int32_t audio_rate, ChannelTable& channels) {
+DecoderLevels decode_pulse_train(const base::WindowSamples& samples, int32_t audio_rate, ChannelTable& channels) {
   assert(samples.len >= 0 && (samples.len == 0 || samples.data != nullptr));
   const DecoderLevels lv = measure_levels(samples);
   if (audio_rate <= 0) {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
 #include "telemetry/channel_table.h"
 
 namespace telemetry {
@@ -29,6 +29,6 @@ struct DecoderLevels {
 // the decoded channels only, and widens min[k]/max[k] with each new value.
 // Slots above the decoded count keep what they held. audio_rate must be
 // positive; a window of another rate reads as having no sync gap.
-DecoderLevels decode_pulse_train(const WindowSamples& samples, int32_t audio_rate, ChannelTable& channels);
+DecoderLevels decode_pulse_train(const base::WindowSamples& samples, int32_t audio_rate, ChannelTable& channels);
 
 }  // namespace telemetry

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace telemetry {
+
 enum SurfaceId : int32_t {
   rudder = 0,
   left_aileron = 1,
@@ -41,3 +43,5 @@ struct SurfaceConfig {
 };
 
 using SurfaceTable = std::array<SurfaceConfig, kSurfaceCount>;
+
+}  // namespace telemetry

@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 
+namespace text {
+
 namespace {
 
 // The file and face index that fontconfig picks for a bold face of family;
@@ -151,3 +153,5 @@ const GlyphBitmap& BoldFont::glyph(uint8_t ch) {
   }
   return g;
 }
+
+}  // namespace text

@@ -12,6 +12,8 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 
+namespace text {
+
 struct GlyphBitmap {
   bool loaded = false;
   int32_t advance = 0;  // pixels to the next character's origin
@@ -55,3 +57,5 @@ class BoldFont {
   int32_t pixel_size_ = 0;
   std::array<GlyphBitmap, 256> cache_{};
 };
+
+}  // namespace text

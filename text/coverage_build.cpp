@@ -10,6 +10,8 @@
 #include "text/coverage_lanes.h"
 #include "text/coverage_tables.h"
 
+namespace text {
+
 void build_coverage_reference(const SurfaceView& surface, uint8_t* coverage) {
   assert(surface.bits != nullptr && surface.pitch >= surface.frame_width + 4);
   const int32_t w = surface.frame_width;
@@ -133,3 +135,5 @@ RectSet build_coverage_fast(const SurfaceView& surface, const RectSet& drawn, co
   for (const PixelRect& r : regions) build_coverage_region(surface, r, coverage, lanes);
   return regions;
 }
+
+}  // namespace text

@@ -15,6 +15,8 @@
 
 #include "text/surface_layout.h"
 
+namespace text {
+
 // The plain rule, pixel by pixel over the whole frame, with the shortcut for
 // pixels whose 3 x 24 bytes are all 0. The reference the fast kernel must match.
 void build_coverage_reference(const SurfaceView& surface, uint8_t* coverage);
@@ -36,3 +38,5 @@ int coverage_region_lanes();
 // frame pixels that may now hold coverage, in rectangles that do not overlap.
 RectSet build_coverage_fast(const SurfaceView& surface, const RectSet& drawn, const RectSet& previous,
                             uint8_t* coverage, int lanes = 0);
+
+}  // namespace text

@@ -14,6 +14,8 @@
 
 #define QV_LANES_INLINE inline __attribute__((always_inline))
 
+namespace text {
+
 // The attribute takes no template argument, hence one specialisation a width.
 template <int N>
 struct LaneTypes;
@@ -172,3 +174,5 @@ struct CoverageLanes {
 };
 
 #undef QV_LANES_INLINE
+
+}  // namespace text

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace text {
+
 namespace coverage_tables_detail {
 
 constexpr std::array<uint8_t, 256> make_bit_count() {
@@ -49,3 +51,5 @@ inline constexpr std::array<uint8_t, 256> fill_up = coverage_tables_detail::make
 static_assert(fill_down[0x01] == 0x01 && fill_down[0x05] == 0x07 && fill_down[0x10] == 0x1F && fill_down[0x80] == 0xFF);
 static_assert(fill_up[0x01] == 0xFF && fill_up[0x08] == 0xF8 && fill_up[0xA0] == 0xE0 && fill_up[0x80] == 0x80);
 static_assert(fill_down[0] == 0 && fill_up[0] == 0 && bit_count[0xFF] == 8);
+
+}  // namespace text

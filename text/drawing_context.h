@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace text {
+
 constexpr uint32_t TA_LEFT = 0;
 constexpr uint32_t TA_CENTER = 6;
 constexpr uint32_t TA_BASELINE = 24;
@@ -35,3 +37,5 @@ bool GdiFlush();
 // Formats "%d" and "%Nd" conversions (and "%%") into buf; returns the length
 // without the terminator. buf must hold the result and its terminator.
 int wsprintfA(char* buf, const char* format, ...);
+
+}  // namespace text

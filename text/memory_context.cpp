@@ -7,6 +7,8 @@
 
 #include "text/bold_font.h"
 
+namespace text {
+
 namespace {
 
 constexpr uint32_t kTaRight = 2;
@@ -191,3 +193,5 @@ bool TextOutA(DrawingContext* dc, int32_t x, int32_t y, const char* text, int32_
 
 // Drawing is synchronous: everything is in the surface's memory already.
 bool GdiFlush() { return true; }
+
+}  // namespace text

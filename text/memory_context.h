@@ -10,6 +10,8 @@
 #include "text/drawing_context.h"
 #include "text/surface_layout.h"
 
+namespace text {
+
 class BoldFont;
 
 // The largest surface we make: an 8K frame needs about 270 MB.
@@ -67,3 +69,5 @@ class DrawingContext {
   uint32_t align_ = TA_LEFT;  // the platform's default is TA_TOP | TA_LEFT, i.e. 0
   RectSet drawn_;
 };
+
+}  // namespace text

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace text {
+
 constexpr int32_t readout_x(bool parity, int32_t width) {
   if (parity) return 32;
   // Widened so an absurd width saturates; identical for every real frame width.
@@ -13,3 +15,5 @@ constexpr int32_t readout_x(bool parity, int32_t width) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
+
+}  // namespace text

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace text {
+
 namespace {
 
 // One pixel. Blue and red go together as two 16-bit lanes of one word, green
@@ -102,3 +104,5 @@ void blend_rgb32(const uint8_t* coverage, int32_t frame_width, int32_t frame_hei
     }
   }
 }
+
+}  // namespace text

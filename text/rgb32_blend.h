@@ -7,6 +7,8 @@
 
 #include "text/surface_layout.h"
 
+namespace text {
+
 // Each of blue, green and red of a pixel with entry (t, h) becomes
 // (value * (64 - t - h) + t * text + h * halo) >> 6. With t + h <= 64 and
 // every value <= 255 the sum stays below 64 * 256, so the shift gives a byte.
@@ -21,3 +23,5 @@ inline uint8_t blend_channel(uint32_t value, uint32_t t, uint32_t h, uint32_t te
 // Colours are 0xRRGGBB. Pass {0, 0, W, H} for the whole map.
 void blend_rgb32(const uint8_t* coverage, int32_t frame_width, int32_t frame_height, const PixelRect& region,
                  uint8_t* frame, ptrdiff_t pitch, uint32_t text_colour, uint32_t halo_colour);
+
+}  // namespace text

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace text {
+
 PixelRect PixelRect::united(const PixelRect& o) const {
   if (o.empty()) return *this;
   if (empty()) return o;
@@ -62,3 +64,5 @@ bool RectSet::covers(int32_t x, int32_t y) const {
     if (r.contains(x, y)) return true;
   return false;
 }
+
+}  // namespace text

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace text {
+
 // Half-open rectangle [left, right) x [top, bottom).
 struct PixelRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -68,3 +70,5 @@ struct SurfaceView {
   int32_t frame_width = 0;
   int32_t frame_height = 0;
 };
+
+}  // namespace text

@@ -7,6 +7,8 @@
 
 #include "text/drawing_context.h"
 
+namespace text {
+
 namespace {
 
 char* put_padded(char* out, const char* digits, int len, int width, bool left, bool zero) {
@@ -93,3 +95,5 @@ int wsprintfA(char* buf, const char* format, ...) {
   va_end(args);
   return static_cast<int>(out - buf);
 }
+
+}  // namespace text

@@ -6,6 +6,8 @@
 #include "text/memory_context.h"
 #include "text/rgb32_blend.h"
 
+namespace text {
+
 TextOverlay::TextOverlay(int32_t frame_width_, int32_t frame_height_, const char* face, int32_t font_height)
     : frame_width(frame_width_), frame_height(frame_height_) {
   dc = DrawingContext::create(frame_width, frame_height, face, font_height);
@@ -56,3 +58,5 @@ void TextOverlay::Apply(const VideoInfo& vi, PVideoFrame& frame, int pitch, uint
   for (const PixelRect& r : coverage_extent_)
     blend_rgb32(coverage.get(), frame_width, frame_height, r, p, pitch, text_colour, halo_colour);
 }
+
+}  // namespace text

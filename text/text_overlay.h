@@ -11,6 +11,8 @@
 #include "text/drawing_context.h"
 #include "text/surface_layout.h"
 
+namespace text {
+
 // The readouts' colours, 0xRRGGBB: yellow text with a black halo.
 constexpr uint32_t kTextColour = 0xFFFF00;
 constexpr uint32_t kHaloColour = 0x000000;
@@ -58,3 +60,5 @@ class TextOverlay {
   RectSet coverage_extent_;
   bool reference_kernels_ = false;
 };
+
+}  // namespace text

@@ -8,6 +8,8 @@
 
 #include "doppler/peak_search.h"
 
+using namespace doppler;
+
 namespace {
 
 std::vector<uint8_t> tone_window(int32_t len, int32_t fft_size, int32_t bin) {
@@ -23,7 +25,7 @@ void BM_PeakSearch(benchmark::State& state) {
   const int32_t fft_size = int32_t{1} << state.range(0);
   const int32_t ref_bin = fft_size / 8;
   const auto bytes = tone_window(fft_size + fft_size / 2, fft_size, ref_bin + ref_bin / 10);
-  const WindowSamples samples{bytes.data(), static_cast<int32_t>(bytes.size() / 2), 2, 0, true};
+  const base::WindowSamples samples{bytes.data(), static_cast<int32_t>(bytes.size() / 2), 2, 0, true};
   for (auto _ : state) benchmark::DoNotOptimize(search_peak(samples, fft_size, ref_bin));
   state.SetItemsProcessed(state.iterations() * fft_size);
 }

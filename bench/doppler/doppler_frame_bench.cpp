@@ -12,6 +12,8 @@
 #include "host/script_environment.h"
 #include "host/video_frame.h"
 
+using namespace filter;
+
 namespace {
 
 constexpr int kWidth = 1920;

@@ -8,6 +8,8 @@
 #include "filter/host_interface.h"
 #include "text/text_overlay.h"
 
+using namespace text;
+
 namespace {
 
 class BenchFrame : public VideoFrame {

@@ -15,6 +15,10 @@
 #include "text/drawing_context.h"
 #include "text/text_overlay.h"
 
+using namespace doppler;
+using namespace filter;
+using namespace text;
+
 namespace {
 
 constexpr int kRate = 48000;

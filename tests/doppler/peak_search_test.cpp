@@ -7,6 +7,8 @@
 
 #include "tests/doppler/synthetic_window.h"
 
+using namespace doppler;
+
 namespace {
 
 struct RangeCase {
@@ -106,7 +108,7 @@ TEST(SearchPeak, OnlyTheFirstTransformLengthOfTheWindowCounts) {
 TEST(SearchPeak, ReadsTheFirstChannelOnly) {
   // Stereo: the tone on channel 0; channel 1 holds a constant that has no power in the range.
   const auto bytes = tone_bytes(1024, 1024, {{97, 4000.0}}, 2, 30000);
-  const WindowSamples samples{bytes.data(), 1024, 4, 0, true};
+  const base::WindowSamples samples{bytes.data(), 1024, 4, 0, true};
   EXPECT_EQ(search_peak(samples, 1024, 100).peak, 97);
 }
 
@@ -116,7 +118,7 @@ TEST(SearchPeak, EightBitWindow) {
     bytes[static_cast<size_t>(m)] =
         static_cast<uint8_t>(128 + std::lround(100 * std::cos(2 * std::numbers::pi * 19 * m / 512)));
   }
-  const WindowSamples samples{bytes.data(), 512, 1, 0, false};
+  const base::WindowSamples samples{bytes.data(), 512, 1, 0, false};
   EXPECT_EQ(search_peak(samples, 512, 20).peak, 19);
 }
 

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+using namespace doppler;
+
 namespace {
 
 struct SpeedCase {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
 
 struct Tone {
   int32_t bin;
@@ -32,6 +32,6 @@ inline std::vector<uint8_t> tone_bytes(int32_t len, int32_t fft_size, const std:
   return bytes;
 }
 
-inline WindowSamples mono16(const std::vector<uint8_t>& bytes) {
-  return WindowSamples{bytes.data(), static_cast<int32_t>(bytes.size() / 2), 2, 0, true};
+inline base::WindowSamples mono16(const std::vector<uint8_t>& bytes) {
+  return base::WindowSamples{bytes.data(), static_cast<int32_t>(bytes.size() / 2), 2, 0, true};
 }

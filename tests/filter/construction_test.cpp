@@ -6,6 +6,8 @@
 #include "host/memory_clip.h"
 #include "host/script_environment.h"
 
+using namespace filter;
+
 namespace {
 
 struct ConstructionCase {

@@ -10,6 +10,8 @@
 #include "host/memory_clip.h"
 #include "host/script_environment.h"
 
+using namespace filter;
+
 namespace {
 
 template <class T>

@@ -7,6 +7,8 @@
 #include "host/memory_clip.h"
 #include "host/script_environment.h"
 
+using namespace filter;
+
 namespace {
 
 PClip clip_with_audio(int rate, int fps_num, int fps_den, int sample_type, int nchannels, int64_t samples,

@@ -54,8 +54,8 @@ TEST(AlphaRecovery, CompositeOverAnyPictureIsTheBlendWithinTwoLevels) {
         uint32_t black = 0, white = 0;
         for (int c = 0; c < 3; ++c) {
           const uint32_t tc = (text >> (8 * c)) & 0xFF, hc = (halo >> (8 * c)) & 0xFF;
-          black |= static_cast<uint32_t>(blend_channel(0, t, h, tc, hc)) << (8 * c);
-          white |= static_cast<uint32_t>(blend_channel(255, t, h, tc, hc)) << (8 * c);
+          black |= static_cast<uint32_t>(text::blend_channel(0, t, h, tc, hc)) << (8 * c);
+          white |= static_cast<uint32_t>(text::blend_channel(255, t, h, tc, hc)) << (8 * c);
         }
         const uint32_t over = recover(black, white);
         const int alpha = over >> 24;
@@ -68,7 +68,7 @@ TEST(AlphaRecovery, CompositeOverAnyPictureIsTheBlendWithinTwoLevels) {
         for (int c = 0; c < 3; ++c) {
           const uint32_t tc = (text >> (8 * c)) & 0xFF, hc = (halo >> (8 * c)) & 0xFF;
           for (int v = 0; v < 256; ++v) {
-            const int want = blend_channel(static_cast<uint32_t>(v), t, h, tc, hc);
+            const int want = text::blend_channel(static_cast<uint32_t>(v), t, h, tc, hc);
             const int got = overlay_filter(v, channel(over, c), alpha);
             worst = std::max(worst, std::abs(got - want));
             ASSERT_LE(std::abs(got - want), 2) << "t " << t << " h " << h << " channel " << c << " picture " << v;

@@ -69,7 +69,8 @@ TEST(Module, ExportsTheEntryPointAndNothingElse) {
   ASSERT_NE(handle, nullptr) << dlerror();
   EXPECT_NE(dlsym(handle, "AvisynthPluginInit2"), nullptr);
   // Names the plugin defines for itself stay inside it.
-  for (const char* internal : {"_Z14lookup_surfacePKc", "_Z14float_to_int16f", "_ZN16TelemetryOverlayD1Ev"}) {
+  for (const char* internal : {"_ZN6plugin14lookup_surfaceEPKc", "_ZN6filter14float_to_int16Ef",
+                               "_ZN6filter16TelemetryOverlayD1Ev"}) {
     EXPECT_EQ(dlsym(handle, internal), nullptr) << internal;
   }
   dlclose(handle);

@@ -8,6 +8,9 @@
 #include "host/script_environment.h"
 #include "plugin/surface_names.h"
 
+using namespace plugin;
+using namespace telemetry;
+
 namespace {
 
 class Registered : public testing::Test {
@@ -111,7 +114,7 @@ TEST_F(Registered, NoAudioFailsBeforeAnyGroup) {
 TEST_F(Registered, LaterGroupOverwritesTheSameSurface) {
   AVSValue v = env.invoke("Quorvane", gauge_args(clip(), {G{"elevator", 3, 0, -20, 30, -400, 400},
                                                           G{"elevator", 4, 7, -2, 3, -40, 40}}));
-  auto* f = dynamic_cast<TelemetryOverlay*>(v.AsClip().get());
+  auto* f = dynamic_cast<filter::TelemetryOverlay*>(v.AsClip().get());
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(f->surfaces);
   const SurfaceConfig& e = (*f->surfaces)[elevator];
@@ -122,7 +125,7 @@ TEST_F(Registered, LaterGroupOverwritesTheSameSurface) {
 }
 
 TEST_F(Registered, ModesFollowFromTheFunction) {
-  auto filter = [](const AVSValue& v) { return dynamic_cast<TelemetryOverlay*>(v.AsClip().get()); };
+  auto filter = [](const AVSValue& v) { return dynamic_cast<filter::TelemetryOverlay*>(v.AsClip().get()); };
   AVSValue cal = env.invoke("QuorvaneCalibrate", {clip()});
   EXPECT_EQ(filter(cal)->ref_bin, -1);
   EXPECT_FALSE(filter(cal)->surfaces);

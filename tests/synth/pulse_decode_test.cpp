@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "filter/host_interface.h"
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
 #include "synth/flight_audio.h"
 #include "telemetry/pulse_decoder.h"
+
+using namespace telemetry;
 
 namespace {
 
@@ -35,7 +37,7 @@ void expect_decode_matches(const synth::FlightAudio& audio, int64_t first, int32
                            const std::string& what) {
   std::vector<uint8_t> buf(static_cast<size_t>(len) * static_cast<size_t>(audio.bytes_per_sample_frame()));
   audio.fill(first, len, buf.data());
-  const WindowSamples samples{buf.data(), len, audio.bytes_per_sample_frame(), 0,
+  const base::WindowSamples samples{buf.data(), len, audio.bytes_per_sample_frame(), 0,
                               audio.params().sample_type == SAMPLE_INT16};
   ChannelTable table;
   for (int k = 1; k <= kChannelSlots; ++k) table.neutral[k] = kNeutralPulseUs;

@@ -10,6 +10,9 @@
 #include "host/script_environment.h"
 #include "synth/test_picture.h"
 
+using namespace filter;
+using namespace telemetry;
+
 namespace {
 
 synth::FlightParams small_flight(int32_t sample_type = SAMPLE_INT16) {

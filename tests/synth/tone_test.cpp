@@ -13,6 +13,8 @@
 #include "filter/host_interface.h"
 #include "synth/flight_audio.h"
 
+using namespace doppler;
+
 namespace {
 
 constexpr int32_t kRate = 48000;
@@ -21,7 +23,7 @@ constexpr int32_t kFftSize = 8192;
 int32_t peak_at(const synth::FlightAudio& audio, double t_s, int32_t ref_bin) {
   std::vector<int16_t> buf(kFftSize);
   audio.fill(static_cast<int64_t>(t_s * kRate) - kFftSize / 2, kFftSize, buf.data());
-  const WindowSamples samples{reinterpret_cast<const uint8_t*>(buf.data()), kFftSize, 2, 0, true};
+  const base::WindowSamples samples{reinterpret_cast<const uint8_t*>(buf.data()), kFftSize, 2, 0, true};
   return search_peak(samples, kFftSize, ref_bin).peak;
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace telemetry_test;
+using namespace text;
 
 constexpr int32_t kW = 640;
 constexpr int32_t kH = 240;

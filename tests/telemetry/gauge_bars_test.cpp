@@ -12,14 +12,15 @@
 namespace {
 
 using namespace telemetry_test;
+using namespace telemetry;
 using telemetry::GaugeLabels;
 using telemetry::kGreen;
 using telemetry::kRed;
-using telemetry::PixelRect;
+using telemetry::FrameRect;
 
 // Checks every pixel: the colour inside the rectangle, the picture's own word
 // elsewhere, and nothing written outside the picture.
-void expect_only_rect(const GuardedFrame& f, const PixelRect& r, uint32_t colour) {
+void expect_only_rect(const GuardedFrame& f, const FrameRect& r, uint32_t colour) {
   ASSERT_TRUE(f.guards_intact());
   int64_t wrong = 0;
   for (int32_t row = 0; row < f.height(); ++row) {
@@ -47,7 +48,7 @@ struct BarCase {
   const char* name;
   SurfaceId id;
   int32_t value;
-  PixelRect rect;  // rows, then columns
+  FrameRect rect;  // rows, then columns
   uint32_t colour;
   int32_t deflection;
 };
@@ -143,7 +144,7 @@ struct ZeroSideCase {
   SurfaceId id;
   int32_t up_end, down_end;  // centre stays 0
   int32_t value;
-  PixelRect rect;
+  FrameRect rect;
   uint32_t colour;
   int32_t deflection;
 };
@@ -218,12 +219,12 @@ TEST(GaugeBars, AllSixSurfacesInSlotOrderWithRudderLast) {
 }
 
 TEST(BarFill, ClipsOnceToTheFrame) {
-  const PixelRect c = telemetry::clip_to_frame({-5, 3, 700, 900}, 720, 2);
+  const FrameRect c = telemetry::clip_to_frame({-5, 3, 700, 900}, 720, 2);
   EXPECT_EQ(c.row_begin, 0);
   EXPECT_EQ(c.row_end, 2);
   EXPECT_EQ(c.col_begin, 700);
   EXPECT_EQ(c.col_end, 720);
-  const PixelRect empty = telemetry::clip_to_frame({10, 5, 0, 4}, 720, 576);
+  const FrameRect empty = telemetry::clip_to_frame({10, 5, 0, 4}, 720, 576);
   EXPECT_EQ(empty.row_begin, empty.row_end);
 }
 

@@ -7,6 +7,8 @@
 
 namespace telemetry_test {
 
+using namespace telemetry;
+
 constexpr int32_t kExampleW = 720;
 constexpr int32_t kExampleH = 576;
 constexpr int32_t kElevatorChannel = 3;

@@ -11,6 +11,8 @@
 namespace {
 
 using namespace telemetry_test;
+using namespace telemetry;
+using namespace text;
 
 // Rudder (channel 1) at +250, elevator (channel 3) at +200, the rest neutral.
 std::vector<int32_t> example_widths(int32_t) { return {1770, 1520, 1720, 1520, 1520, 1520, 1520, 1520}; }

@@ -10,6 +10,7 @@ namespace {
 
 using telemetry::lay_out_gauges;
 using namespace telemetry_test;
+using namespace telemetry;
 
 // The twelve geometry fields, in their declared order.
 std::array<int32_t, 12> geometry(const SurfaceConfig& c) {

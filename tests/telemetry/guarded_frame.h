@@ -11,6 +11,8 @@
 
 namespace telemetry_test {
 
+using namespace telemetry;
+
 class GuardedFrame {
  public:
   static constexpr uint8_t kGuard = 0xCD;

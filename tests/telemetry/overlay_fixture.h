@@ -19,6 +19,8 @@
 
 namespace telemetry_test {
 
+using namespace telemetry;
+
 constexpr int32_t kClipRate = 100000;
 constexpr int32_t kClipFps = 25;
 constexpr int32_t kSamplesPerFrame = kClipRate / kClipFps;
@@ -30,7 +32,7 @@ struct OverlayFixture {
   VideoInfo vi;
   host::MemoryClip* clip = nullptr;  // owned through clip_handle
   PClip clip_handle;
-  std::unique_ptr<TelemetryOverlay> filter;
+  std::unique_ptr<filter::TelemetryOverlay> filter;
 
   // widths_of(p): the pulse widths of period p; empty audio when null.
   OverlayFixture(int32_t width, int32_t height, int32_t text_size, bool parity,
@@ -41,7 +43,7 @@ struct OverlayFixture {
                                            : std::vector<uint8_t>(static_cast<size_t>(samples) * 4, 0);
     clip = new host::MemoryClip(vi, {host::pattern_frame(vi, kPictureSeed)}, std::move(audio), parity);
     clip_handle = PClip(clip);
-    filter = std::make_unique<TelemetryOverlay>(clip_handle, text_size, -1, 10, &env);
+    filter = std::make_unique<filter::TelemetryOverlay>(clip_handle, text_size, -1, 10, &env);
   }
 
   PVideoFrame input() const { return host::pattern_frame(vi, kPictureSeed); }

@@ -9,10 +9,10 @@
 namespace {
 
 using telemetry::FrameView;
-using telemetry::PixelRect;
+using telemetry::FrameRect;
 
-bool inside(const std::vector<PixelRect>& rects, int64_t row, int64_t col) {
-  for (const PixelRect& r : rects) {
+bool inside(const std::vector<FrameRect>& rects, int64_t row, int64_t col) {
+  for (const FrameRect& r : rects) {
     if (row >= r.row_begin && row < r.row_end && col >= r.col_begin && col < r.col_end) return true;
   }
   return false;
@@ -28,7 +28,7 @@ TEST(PictureCopy, CopiesEverythingButTheSkippedRectangles) {
   std::mt19937 rng(5);
   auto below = [&](int64_t n) { return static_cast<int64_t>(rng() % static_cast<uint32_t>(n)); };
   for (int round = 0; round < 200; ++round) {
-    std::vector<PixelRect> rects;
+    std::vector<FrameRect> rects;
     const int64_t count = below(7);
     for (int64_t k = 0; k < count; ++k) {
       const int64_t r0 = below(h), c0 = below(w);

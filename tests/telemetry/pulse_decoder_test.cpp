@@ -6,6 +6,8 @@
 
 #include "pulse_wave.h"
 
+using namespace telemetry;
+
 namespace {
 
 using telemetry::decode_pulse_train;
@@ -207,7 +209,7 @@ TEST(PulseDecoder, ReadsTheChosenChannelOfInterleavedFrames) {
     bytes.insert(bytes.end(), pair.begin(), pair.end());
   }
   ChannelTable table = fresh_table();
-  decode_pulse_train(WindowSamples{bytes.data(), static_cast<int32_t>(train.size()), 4, 0, true}, kRate, table);
+  decode_pulse_train(base::WindowSamples{bytes.data(), static_cast<int32_t>(train.size()), 4, 0, true}, kRate, table);
   EXPECT_EQ(table.channel_count, 2);
   EXPECT_EQ(table.value[1], -220);
   EXPECT_EQ(table.value[2], 180);

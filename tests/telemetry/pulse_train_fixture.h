@@ -13,6 +13,8 @@
 
 namespace telemetry_test {
 
+using namespace telemetry;
+
 constexpr int16_t kTrainLow = -16000;
 constexpr int16_t kTrainHigh = 16000;
 

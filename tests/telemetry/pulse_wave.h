@@ -7,10 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
-#include "filter/window_samples.h"
+#include "base/window_samples.h"
 #include "telemetry/channel_table.h"
 
 namespace telemetry_test {
+
+using namespace telemetry;
 
 class PulseWave {
  public:
@@ -68,9 +70,9 @@ inline std::vector<uint8_t> window_bytes(const std::vector<int32_t>& samples, bo
   return bytes;
 }
 
-inline WindowSamples window_view(const std::vector<uint8_t>& bytes, bool int16) {
+inline base::WindowSamples window_view(const std::vector<uint8_t>& bytes, bool int16) {
   const int32_t frame_bytes = int16 ? 2 : 1;
-  return WindowSamples{bytes.data(), static_cast<int32_t>(bytes.size()) / frame_bytes, frame_bytes, 0, int16};
+  return base::WindowSamples{bytes.data(), static_cast<int32_t>(bytes.size()) / frame_bytes, frame_bytes, 0, int16};
 }
 
 // A table as the filter starts it, with every value slot holding a marker

@@ -8,6 +8,8 @@
 
 #include "tests/text/test_surface.h"
 
+using namespace text;
+
 namespace {
 
 using Map = std::vector<uint8_t>;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace text;
+
 TEST(CoverageTables, MatchTheirDefinitionsForEveryByte) {
   for (int v = 0; v < 256; ++v) {
     int count = 0, highest = -1, lowest = -1;

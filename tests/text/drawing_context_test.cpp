@@ -8,6 +8,8 @@
 #include "text/bold_font.h"
 #include "text/memory_context.h"
 
+using namespace text;
+
 namespace {
 
 bool pixel(DrawingContext& dc, int64_t x, int64_t y) { return (dc.bits()[y * dc.pitch() + x / 8] >> (7 - x % 8)) & 1; }

@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+using namespace text;
+
 namespace {
 
 constexpr uint32_t kYellow = 0xFFFF00, kBlack = 0x000000;

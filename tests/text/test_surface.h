@@ -11,16 +11,16 @@
 // A zeroed surface for a W x H frame, laid out as the overlay lays out its own.
 struct TestSurface {
   TestSurface(int32_t w, int32_t h)
-      : width(w), height(h), pitch(surface_pitch(w)), bytes(static_cast<size_t>(pitch * surface_height_lines(h)), 0) {}
+      : width(w), height(h), pitch(text::surface_pitch(w)), bytes(static_cast<size_t>(pitch * text::surface_height_lines(h)), 0) {}
 
   void set(int64_t x, int64_t y) {
     bytes[static_cast<size_t>(y * pitch + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
   }
   // Surface pixel p (0..7, from the left) of line b (0..7) of frame pixel (x, y)'s block.
   void set_in_block(int32_t x, int32_t y, int p, int b) { set(8 * int64_t{x} + 16 + p, 8 * int64_t{y} + 12 + b); }
-  SurfaceView view() const { return {bytes.data(), static_cast<ptrdiff_t>(pitch), width, height}; }
-  int64_t width_pixels() const { return surface_width_pixels(width); }
-  int64_t height_lines() const { return surface_height_lines(height); }
+  text::SurfaceView view() const { return {bytes.data(), static_cast<ptrdiff_t>(pitch), width, height}; }
+  int64_t width_pixels() const { return text::surface_width_pixels(width); }
+  int64_t height_lines() const { return text::surface_height_lines(height); }
 
   int32_t width, height;
   int64_t pitch;

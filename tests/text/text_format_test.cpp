@@ -6,6 +6,8 @@
 
 #include "text/drawing_context.h"
 
+using namespace text;
+
 namespace {
 
 struct Formatted {

@@ -12,6 +12,8 @@
 #include "text/memory_context.h"
 #include "text/rgb32_blend.h"
 
+using namespace text;
+
 namespace {
 
 constexpr uint32_t kYellow = 0xFFFF00, kBlack = 0x000000;

@@ -4,6 +4,8 @@
 #include "telemetry/gauge_layout.h"
 #include "telemetry/pulse_decoder.h"
 
+namespace filter {
+
 void TelemetryOverlay::decode_pulse_train() {
   const telemetry::DecoderLevels lv = telemetry::decode_pulse_train(samples(), vi.audio_samples_per_second, channels);
   window_min = lv.window_min;
@@ -15,3 +17,5 @@ void TelemetryOverlay::lay_out_gauges(int32_t W, int32_t H) {
   if (surfaces) telemetry::lay_out_gauges(*surfaces, W, H);
   layout_done = 1;
 }
+
+}  // namespace filter

@@ -9,6 +9,8 @@
 #include "telemetry/gauge_bars.h"
 #include "telemetry/picture_copy.h"
 
+namespace filter {
+
 PVideoFrame TelemetryOverlay::gauge_frame(int32_t n, IScriptEnvironment* env) {
   PVideoFrame source = child->GetFrame(n, env);
   if (n < window_lead) return source;
@@ -18,12 +20,12 @@ PVideoFrame TelemetryOverlay::gauge_frame(int32_t n, IScriptEnvironment* env) {
   fetch_window(n, env);
   if (layout_done == 0) lay_out_gauges(target->GetRowSize() / 4, H);
 
-  DrawingContext* dc = nullptr;
+  text::DrawingContext* dc = nullptr;
   if (text_enabled) {
     dc = overlay->GetDC();
-    SetTextAlign(dc, TA_CENTER | TA_BASELINE);
-    const RECT all{0, 0, 0x7FFF, 0x7FFF};
-    FillRect(dc, &all, GetStockObject(BLACK_BRUSH));
+    text::SetTextAlign(dc, text::TA_CENTER | text::TA_BASELINE);
+    const text::RECT all{0, 0, 0x7FFF, 0x7FFF};
+    text::FillRect(dc, &all, text::GetStockObject(text::BLACK_BRUSH));
   }
 
   // The picture, then the bars over it. The bars are worked out first so that
@@ -31,7 +33,7 @@ PVideoFrame TelemetryOverlay::gauge_frame(int32_t n, IScriptEnvironment* env) {
   const telemetry::FrameView view{target->GetWritePtr(), target->GetPitch(), target->GetRowSize() / 4, H};
   const telemetry::GaugeBars gauges = telemetry::gauge_bars(*surfaces, channels, view.width, view.height);
   const telemetry::GaugeLabels& labels = gauges.labels;
-  std::array<telemetry::PixelRect, kSurfaceCount> covered;
+  std::array<telemetry::FrameRect, telemetry::kSurfaceCount> covered;
   for (int32_t k = 0; k < labels.count; ++k) covered[k] = gauges.bars[k].rect;
 
   // Only what both frames hold, so a source of another size cannot overrun the target.
@@ -45,11 +47,13 @@ PVideoFrame TelemetryOverlay::gauge_frame(int32_t n, IScriptEnvironment* env) {
     for (int32_t i = 0; i < labels.count; ++i) {
       const telemetry::GaugeLabel& label = labels.items[i];
       char text[16];
-      const int len = wsprintfA(text, "%d", label.deflection);
-      TextOutA(dc, label.at.x, label.at.y, text, len);
+      const int len = text::wsprintfA(text, "%d", label.deflection);
+      text::TextOutA(dc, label.at.x, label.at.y, text, len);
     }
-    GdiFlush();
-    overlay->Apply(vi, target, target->GetPitch(), kTextColour, kHaloColour);
+    text::GdiFlush();
+    overlay->Apply(vi, target, target->GetPitch(), text::kTextColour, text::kHaloColour);
   }
   return target;
 }
+
+}  // namespace filter

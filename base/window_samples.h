@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace base {
+
 struct WindowSamples {
   const uint8_t* data = nullptr;
   int32_t len = 0;                // sample frames
@@ -23,3 +25,5 @@ struct WindowSamples {
     return static_cast<int32_t>(frame[channel]) - 128;
   }
 };
+
+}  // namespace base

@@ -1,6 +1,8 @@
-// A queue of at most `capacity` items between one producer thread and one
-// consumer thread. close() wakes both sides: the producer's push then fails
-// and the consumer drains what is left before pop reports the end.
+// A queue between one producer thread and one consumer thread, bounded by
+// the summed weight of its items (a count by default, or their bytes). An
+// item always goes into an empty queue, so one heavier than the bound still
+// passes, one at a time. close() wakes both sides: the producer's push then
+// fails and the consumer drains what is left before pop reports the end.
 #pragma once
 
 #include <condition_variable>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace media {
 
@@ -17,11 +20,12 @@ class BoundedQueue {
   explicit BoundedQueue(size_t capacity) : capacity_(capacity ? capacity : 1) {}
 
   // False when the queue was closed; the item is then dropped.
-  bool push(T item) {
+  bool push(T item, size_t weight = 1) {
     std::unique_lock lock(mutex_);
-    space_.wait(lock, [&] { return closed_ || items_.size() < capacity_; });
+    space_.wait(lock, [&] { return closed_ || items_.empty() || held_ + weight <= capacity_; });
     if (closed_) return false;
-    items_.push_back(std::move(item));
+    items_.emplace_back(std::move(item), weight);
+    held_ += weight;
     filled_.notify_one();
     return true;
   }
@@ -31,7 +35,8 @@ class BoundedQueue {
     std::unique_lock lock(mutex_);
     filled_.wait(lock, [&] { return closed_ || !items_.empty(); });
     if (items_.empty()) return std::nullopt;
-    T item = std::move(items_.front());
+    T item = std::move(items_.front().first);
+    held_ -= items_.front().second;
     items_.pop_front();
     space_.notify_one();
     return item;
@@ -49,7 +54,8 @@ class BoundedQueue {
   std::mutex mutex_;
   std::condition_variable space_;
   std::condition_variable filled_;
-  std::deque<T> items_;
+  std::deque<std::pair<T, size_t>> items_;
+  size_t held_ = 0;
   bool closed_ = false;
 };
 

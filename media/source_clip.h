@@ -3,8 +3,8 @@
 //
 //   PClip clip = media::SourceClip::open("flight.mkv");   // throws MediaError
 //
-// Frames are decoded ahead on a thread of the clip's own into a short queue,
-// so sequential reading overlaps decoding with the caller's work; a request
+// Frames are decoded ahead on a thread of their own (FramePrefetcher), so
+// sequential reading overlaps decoding with the caller's work; a request
 // that jumps back or far ahead seeks. GetFrame, GetAudio and the rest are
 // called from one thread, as a host does.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "filter/host_interface.h"
+#include "media/frame_origin.h"
 
 namespace media {
 
@@ -32,6 +33,10 @@ class SourceClip : public IClip {
   // the stream before the frame count (a truncated file); -1 while no such
   // end is known. Frames past it repeat the last picture.
   int decoded_frame_count() const;
+
+  // Frame n's RGB32 picture and the decoded picture behind it, while n is the
+  // frame handed out last; empty otherwise.
+  FrameOrigin origin(int n) const;
 
   const std::string& path() const { return path_; }
 

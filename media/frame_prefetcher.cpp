@@ -1,0 +1,158 @@
+#include "media/frame_prefetcher.h"
+
+#include <algorithm>
+
+#include "host/video_frame.h"
+#include "media/ffmpeg_helpers.h"
+#include "media/media_error.h"
+#include "media/rgb_converter.h"
+#include "media/video_decoder.h"
+
+namespace media {
+
+namespace {
+
+size_t picture_bytes(const AVFrame* f) {
+  size_t bytes = 0;
+  for (const AVBufferRef* b : f->buf)
+    if (b) bytes += b->size;
+  return bytes;
+}
+
+}  // namespace
+
+struct FramePrefetcher::Impl {
+  Impl(const std::string& path, int video_stream, int width, int height)
+      : video(path, video_stream), converter(width, height), width(width), height(height) {}
+
+  enum class Step { kMore, kEnd, kFailed };
+  void work();
+  // Decodes up to the next frame of the run at or after `target` and queues
+  // it. kEnd: the stream is over; kFailed: the failure is queued already.
+  Step produce(uint64_t generation, int64_t target, int64_t* produced_next, bool* produced);
+
+  VideoDecoder video;
+  RgbConverter converter;
+  int width, height;
+  BoundedQueue<Item> queue{kQueueBytes};
+
+  std::mutex mutex;
+  std::condition_variable requested;
+  uint64_t wanted_generation = 0;  // guarded by mutex, as are the two below
+  int64_t wanted_target = 0;
+  bool quit = false;
+
+  // The caller's side: the generation that next() hands out.
+  uint64_t current = 0;
+  // The frame number the decoder delivers next without a seek; -1 unknown.
+  // The worker's own.
+  int64_t decoder_position = 0;
+  std::thread worker;
+};
+
+FramePrefetcher::FramePrefetcher(const std::string& path, int video_stream, int width, int height)
+    : impl_(std::make_unique<Impl>(path, video_stream, width, height)) {
+  impl_->worker = std::thread([impl = impl_.get()] { impl->work(); });
+}
+
+FramePrefetcher::~FramePrefetcher() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->quit = true;
+  }
+  impl_->requested.notify_all();
+  impl_->queue.close();  // a push waiting for room gives up
+  impl_->worker.join();
+}
+
+void FramePrefetcher::seek(int64_t target) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->current = ++impl_->wanted_generation;
+    impl_->wanted_target = target;
+  }
+  impl_->requested.notify_all();
+}
+
+FramePrefetcher::Item FramePrefetcher::next() {
+  for (;;) {
+    std::optional<Item> item = impl_->queue.pop();
+    if (!item) throw MediaError("the video decoder stopped");
+    if (item->generation == impl_->current) return std::move(*item);
+    // A run that a seek has replaced: drop it.
+  }
+}
+
+void FramePrefetcher::Impl::work() {
+  uint64_t generation = 0;
+  int64_t target = 0;
+  int64_t produced_next = 0;
+  bool produced = false;
+  bool running = false;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex);
+      if (!running) requested.wait(lock, [&] { return quit || wanted_generation != generation; });
+      if (quit) return;
+      if (wanted_generation != generation) {
+        generation = wanted_generation;
+        target = wanted_target;
+        running = true;
+        produced_next = target;
+        produced = false;
+        if (target != decoder_position) {
+          lock.unlock();
+          try {
+            decoder_position = -1;
+            Frame scratch = make_frame();
+            video.seek(target, scratch.get());
+          } catch (...) {
+            Item end{generation, target, true, false, std::current_exception(), {}};
+            running = false;
+            if (!queue.push(std::move(end))) return;
+            continue;
+          }
+        }
+      }
+    }
+    const Step step = produce(generation, target, &produced_next, &produced);
+    if (step == Step::kMore) continue;
+    running = false;
+    if (step == Step::kEnd && !queue.push(Item{generation, produced_next, true, produced, nullptr, {}})) return;
+  }
+}
+
+FramePrefetcher::Impl::Step FramePrefetcher::Impl::produce(uint64_t generation, int64_t target, int64_t* produced_next, bool* produced) {
+  try {
+    Frame picture = make_frame();
+    int64_t number = 0;
+    if (!video.next(picture.get(), &number)) {
+      decoder_position = -1;  // past the end: the next run seeks
+      return Step::kEnd;
+    }
+    decoder_position = number + 1;
+    if (number < target) return Step::kMore;
+    // Rows aligned for the colour kernels' widest loads; the core's frames
+    // come from a pool, so a long clip reuses a few buffers.
+    PVideoFrame frame = host::new_frame_rows(width * 4, height, 64);
+    converter.convert(picture.get(), frame->GetWritePtr(), frame->GetPitch());
+    const size_t bytes = static_cast<size_t>(frame->GetPitch()) * height + picture_bytes(picture.get());
+    std::shared_ptr<const AVFrame> decoded(picture.release(), [](const AVFrame* f) {
+      AVFrame* owned = const_cast<AVFrame*>(f);
+      av_frame_free(&owned);
+    });
+    Item item{generation, number, false, false, nullptr, FrameOrigin{std::move(frame), std::move(decoded)}};
+    *produced_next = number + 1;
+    *produced = true;
+    // On a closed queue the loop finds quit set and ends.
+    queue.push(std::move(item), std::max(bytes, kQueueBytes / 8));
+    return Step::kMore;
+  } catch (...) {
+    decoder_position = -1;
+    Item end{generation, *produced_next, true, *produced, std::current_exception(), {}};
+    queue.push(std::move(end));
+    return Step::kFailed;
+  }
+}
+
+}  // namespace media

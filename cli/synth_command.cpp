@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -115,6 +116,19 @@ media::TempOutput write_widths(const std::string& path, const synth::SynthClip& 
   });
 }
 
+// CLI11's range checks let a NaN through (every comparison with it is
+// false), and a NaN tone or level synthesises silence: refuse it, and
+// infinities with it, before any range is checked.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !std::isfinite(value))
+        return "'" + text + "' is not a finite number";
+      return "";
+    },
+    "FINITE");
+
 }  // namespace
 
 void add_synth_command(CLI::App& app, CommandAction& action) {
@@ -122,7 +136,7 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
   CLI::App* sub =
       app.add_subcommand("synth", "write a synthetic flight: moving test picture, servo pulse train in the audio");
   add_output_options(*sub, o->output);
-  sub->add_option("--seconds", o->seconds, "length")->capture_default_str();
+  sub->add_option("--seconds", o->seconds, "length")->check(kFinite)->capture_default_str();
   sub->add_option("--size", o->size, "picture size WxH")->capture_default_str();
   sub->add_option("--fps", o->fps, "frame rate N or N/D")->capture_default_str();
   sub->add_option("--rate", o->rate, "audio samples per second")
@@ -138,14 +152,18 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
       ->check(CLI::Range(0, synth::kMaxPulseChannels))
       ->capture_default_str();
   sub->add_option("--tone", o->tone, "a sine tone of this frequency on the other audio channels (all, with no train)")
+      ->check(kFinite)
       ->check(CLI::PositiveNumber);
   sub->add_option("--fly-by", o->fly_by, "the tone's source flies past at this speed in m/s, closest mid-clip")
+      ->check(kFinite)
       ->check(CLI::Range(-300.0, 300.0));
   sub->add_option("--widths", o->widths, "fixed widths in µs for channels 1, 2, ... (W1,W2,...); the rest sweep");
   sub->add_option("--level", o->level, "pulse swing, peak to peak, as a fraction of full scale")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 2.0))
       ->capture_default_str();
   sub->add_option("--offset", o->offset, "middle of the swing as a fraction of full scale")
+      ->check(kFinite)
       ->check(CLI::Range(-1.0, 1.0))
       ->capture_default_str();
   sub->add_flag("--invert", o->invert, "pulses go low instead of high");

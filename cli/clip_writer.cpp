@@ -1,5 +1,7 @@
 #include "cli/clip_writer.h"
 
+#include <cstdio>
+
 #include "cli/command_errors.h"
 #include "cli/frame_audio.h"
 #include "cli/interrupt.h"
@@ -17,9 +19,11 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
   const VideoInfo& vi = clip->GetVideoInfo();
   if (vi.num_frames <= 0 || !vi.HasVideo()) throw RuntimeFailure("the clip to write has no frames");
   if (!vi.IsRGB32()) throw RuntimeFailure("the clip to write is not RGB32; its frames cannot be written");
-  const FrameRange range = parse_frame_range(options.frames, vi.num_frames);
+  const FrameRange range = select_frames(options, vi);
   const int count = range.last - range.first + 1;
   check_clip_outputs(options.output, range, input, options.overwrite);
+  if (const auto note = selection_note(options, range, vi.fps_numerator, vi.fps_denominator); note && !options.quiet)
+    std::fprintf(stderr, "%s\n", note->c_str());
 
   VideoInfo out = vi;
   out.num_frames = count;

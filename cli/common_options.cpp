@@ -24,7 +24,7 @@ void add_output_options(CLI::App& sub, OutputOptions& o) {
                  "output file: .mp4/.mkv/.mov/.nut..., or .png (frame_%05d.png for a sequence)")
       ->required();
   sub.add_flag("-y", o.overwrite, "overwrite an existing output");
-  sub.add_option("--frames", o.frames, "only frames FIRST:LAST (inclusive, counted from 0)");
+  add_selection_options(sub, o);
   sub.add_flag("--quiet", o.quiet, "no progress line or summary");
   sub.add_option("--video-codec", o.video_codec, "video encoder (default libx264; ffv1 for lossless)");
   sub.add_option_function<int>(
@@ -38,25 +38,6 @@ void add_render_options(CLI::App& sub, RenderOptions& o) {
   sub.add_option("INPUT", o.input, "input media file (video with audio)")->required();
   sub.add_option("--plugin", o.plugin, "plugin module (default: Quorvane.so beside quorvane)");
   add_output_options(sub, o);
-}
-
-FrameRange parse_frame_range(const std::string& text, int frame_count) {
-  FrameRange range{0, frame_count - 1};
-  if (text.empty()) return range;
-  const size_t colon = text.find(':');
-  std::optional<int> first, last;
-  if (colon != std::string::npos) {
-    first = parse_int(text.substr(0, colon));
-    last = parse_int(text.substr(colon + 1));
-  }
-  if (!first || !last || *first < 0 || *last < *first)
-    throw UsageError("--frames '" + text + "' is not a range; write FIRST:LAST, e.g. --frames 0:99");
-  if (*last >= frame_count)
-    throw UsageError("--frames " + text + " reaches past the input's last frame " + std::to_string(frame_count - 1) +
-                     "; use a range within 0:" + std::to_string(frame_count - 1));
-  range.first = *first;
-  range.last = *last;
-  return range;
 }
 
 }  // namespace cli

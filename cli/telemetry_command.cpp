@@ -31,12 +31,11 @@ using telemetry::kMaxDecodedChannels;
 
 namespace {
 
-struct TelemetryOptions {
+struct TelemetryOptions : FrameSelection {
   std::string input;
   std::string output;  // empty: standard output
   bool overwrite = false;
   bool quiet = false;
-  std::string frames;
   std::optional<int> ref_bin;
   std::optional<int> fft_exp;
 };
@@ -85,7 +84,10 @@ void run_telemetry(const TelemetryOptions& o) {
   PClip keep;
   auto* filter = new TelemetryOverlay(PClip(source.get()), 0, ref_bin, o.fft_exp.value_or(10), &env);
   keep = filter;
-  const FrameRange range = parse_frame_range(o.frames, filter->GetVideoInfo().num_frames);
+  const VideoInfo& vi = filter->GetVideoInfo();
+  const FrameRange range = select_frames(o, vi);
+  if (const auto note = selection_note(o, range, vi.fps_numerator, vi.fps_denominator); note && !o.quiet)
+    std::fprintf(stderr, "%s\n", note->c_str());
 
   Progress progress(range.last - range.first + 1, o.quiet);
   auto rows = [&](std::ostream& out) {
@@ -116,7 +118,7 @@ void add_telemetry_command(CLI::App& app, CommandAction& action) {
   sub->add_option("INPUT", o->input, "input media file (video with audio)")->required();
   sub->add_option("-o,--output", o->output, "CSV file (default: standard output)");
   sub->add_flag("-y", o->overwrite, "overwrite an existing output");
-  sub->add_option("--frames", o->frames, "only frames FIRST:LAST (inclusive, counted from 0)");
+  add_selection_options(*sub, *o);
   sub->add_flag("--quiet", o->quiet, "no progress line");
   sub->add_option_function<int>(
       "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest");

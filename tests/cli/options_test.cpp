@@ -2,6 +2,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/common_options.h"
+#include "cli/frame_selection.h"
 #include "cli/progress.h"
 #include "cli/surface_option.h"
 
@@ -44,8 +45,76 @@ TEST(FrameRange, InclusiveWithinTheClip) {
   EXPECT_EQ(cli::parse_frame_range("", 10).last, 9);
   EXPECT_EQ(cli::parse_frame_range("3:3", 10).last, 3);
   EXPECT_EQ(cli::parse_frame_range("2:9", 10).first, 2);
-  for (const char* bad : {"5", "5:", ":5", "-1:3", "4:2", "a:b", "1:2:3", "0:10", " 1:2"})
+  // N alone is the one frame N.
+  EXPECT_EQ(cli::parse_frame_range("5", 10).first, 5);
+  EXPECT_EQ(cli::parse_frame_range("5", 10).last, 5);
+  for (const char* bad : {"10", "-5", "5:", ":5", "-1:3", "4:2", "a:b", "1:2:3", "0:10", " 1:2"})
     EXPECT_THROW(cli::parse_frame_range(bad, 10), cli::UsageError) << bad;
+}
+
+TEST(FrameSelection, TimesAsFfmpegWritesThem) {
+  const struct {
+    const char* text;
+    int64_t us;  // -1: refused
+  } cases[] = {
+      {"0", 0},           {"12", 12000000},      {"12.5", 12500000},   {"0.04", 40000},
+      {"1.0000009", 1000000}, {"1500ms", 1500000}, {"250us", 250},      {"3s", 3000000},
+      {"1:02", 62000000}, {"1:02.5", 62500000},  {"01:02:03.25", 3723250000}, {"100:00", 6000000000},
+      {"", -1},           {"-1", -1},            {"1:60", -1},         {"1:60:00", -1},
+      {"1:2:3:4", -1},    {"1.", 1000000},       {".5", 500000},       {".", -1},           {"1e3", -1},
+      {"abc", -1},        {" 1", -1},            {"1:", -1},           {"ms", -1},
+  };
+  for (const auto& c : cases) {
+    const std::optional<int64_t> us = cli::parse_time_us(c.text);
+    if (c.us < 0)
+      EXPECT_FALSE(us.has_value()) << c.text;
+    else
+      EXPECT_EQ(us.value_or(-1), c.us) << c.text;
+  }
+}
+
+TEST(FrameSelection, TimesPickTheFramesInStartToEnd) {
+  auto sel = [](const char* frames, const char* start, const char* duration, const char* end) {
+    cli::FrameSelection s;
+    s.frames = frames;
+    s.start = start;
+    s.duration = duration;
+    s.end = end;
+    return s;
+  };
+  const struct {
+    cli::FrameSelection s;
+    int frames, num, den;
+    int first, last;  // -1: UsageError
+  } cases[] = {
+      {sel("", "1", "1", ""), 100, 25, 1, 25, 49},
+      {sel("", "1", "", "2"), 100, 25, 1, 25, 49},
+      {sel("", "0.03", "1", ""), 100, 25, 1, 1, 25},     // frames whose time lies in [0.03, 1.03)
+      {sel("", "2", "", ""), 100, 25, 1, 50, 99},        // to the end
+      {sel("", "", "0.5", ""), 100, 25, 1, 0, 12},       // from the start
+      {sel("", "3", "10", ""), 100, 25, 1, 75, 99},      // an end past the clip stops at it
+      {sel("", "1:00", "", ""), 3000, 30000, 1001, 1799, 2999},  // 59.94 fps: frame 1798 is just before 60 s
+      {sel("", "0", "0.01", ""), 100, 25, 1, 0, 0},
+      {sel("", "4", "", ""), 100, 25, 1, -1, -1},        // past the end
+      {sel("", "1", "", "1"), 100, 25, 1, -1, -1},       // end not after start
+      {sel("", "1", "1", "3"), 100, 25, 1, -1, -1},      // duration and end
+      {sel("2:3", "1", "", ""), 100, 25, 1, -1, -1},     // frames and time
+      {sel("", "1.01", "0.01", ""), 100, 25, 1, -1, -1}, // no frame starts in [1.01, 1.02)
+      {sel("", "x", "", ""), 100, 25, 1, -1, -1},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.s.frames + "|" + c.s.start + "|" + c.s.duration + "|" + c.s.end;
+    if (c.first < 0) {
+      EXPECT_THROW(cli::select_frames(c.s, c.frames, c.num, c.den), cli::UsageError) << what;
+      continue;
+    }
+    const cli::FrameRange r = cli::select_frames(c.s, c.frames, c.num, c.den);
+    EXPECT_EQ(r.first, c.first) << what;
+    EXPECT_EQ(r.last, c.last) << what;
+  }
+  EXPECT_EQ(cli::selection_note(sel("", "1", "1", ""), {25, 49}, 25, 1).value_or(""),
+            "frames 25:49 (1.000 s to 2.000 s at 25/1 fps)");
+  EXPECT_FALSE(cli::selection_note(sel("25:49", "", "", ""), {25, 49}, 25, 1).has_value());
 }
 
 TEST(Progress, LineTellsDoneTotalSpeedAndTimeLeft) {

@@ -9,7 +9,6 @@ constexpr const char* kDopplerFormat = "Peak: %d. Speed: %d m/s";
 // The longest line ("Peak: -2147483648. Speed: -2147483648 m/s") is 41
 // characters; room for it and the terminator.
 constexpr int32_t kDopplerLineCapacity = 48;
-constexpr double kSpeedOfSound = 337.0;    // m/s
 constexpr int32_t kDopplerBaseline = 128;  // text units from the surface's top
 
 // 337 m/s x (1 - ref_bin / peak), truncated toward zero; 0 for a peak of 0.

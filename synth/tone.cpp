@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/speed_of_sound.h"
+
 namespace synth {
 
 // Straight flight past the listener: distance r(u) = sqrt(v² u² + d²) at source
@@ -13,7 +15,7 @@ namespace synth {
 double Tone::emitted_at(double t_s) const {
   const double v = p_.fly_by_speed_ms;
   if (v == 0.0) return t_s;
-  const double c = kSpeedOfSoundMs, d = p_.fly_by_distance_m;
+  const double c = base::kSpeedOfSound, d = p_.fly_by_distance_m;
   const double s = t_s - p_.fly_by_at_s;
   const double a = c * c - v * v;
   const double u = (c * c * s - std::sqrt(v * v * c * c * s * s + a * d * d)) / a;
@@ -29,7 +31,7 @@ double Tone::approach_speed(double t_s) const {
 }
 
 double Tone::heard_frequency(double t_s) const {
-  return p_.frequency_hz * kSpeedOfSoundMs / (kSpeedOfSoundMs - approach_speed(t_s));
+  return p_.frequency_hz * base::kSpeedOfSound / (base::kSpeedOfSound - approach_speed(t_s));
 }
 
 void Tone::fill(int64_t first, int32_t rate, std::span<double> out) const {

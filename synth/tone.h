@@ -7,10 +7,6 @@
 
 namespace synth {
 
-// The speed of sound that the Doppler readout assumes; using the same one
-// makes the synthesised speed the one the readout should print.
-constexpr double kSpeedOfSoundMs = 337.0;
-
 struct ToneParams {
   double frequency_hz = 0.0;  // 0: no tone
   double level = 0.5;         // amplitude, as a fraction of full scale

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/speed_of_sound.h"
 #include "doppler/peak_search.h"
 #include "doppler/speed_readout.h"
 #include "filter/host_interface.h"
@@ -54,7 +55,7 @@ TEST(Tone, HeardFrequencyRisesOnApproachAndFallsAway) {
   // Sound heard at time t left the source r / c earlier.
   const double t = 2.0, u = tone.emitted_at(t);
   const double x = 40.0 * (u - 5.0);
-  EXPECT_NEAR(t - u, std::sqrt(x * x + 900.0) / synth::kSpeedOfSoundMs, 1e-9);
+  EXPECT_NEAR(t - u, std::sqrt(x * x + 900.0) / base::kSpeedOfSound, 1e-9);
 }
 
 TEST(Tone, FlyBySpeedReadsBackThroughThePeakSearch) {

@@ -1,5 +1,6 @@
 #include "filter/telemetry_overlay.h"
 
+#include "base/audio_span.h"
 #include "filter/sample_type_converter.h"
 
 namespace filter {
@@ -9,11 +10,6 @@ namespace {
 // The window buffer is made once, at its final size; a clip whose frame rate
 // would ask for more than this per window is refused rather than half-served.
 constexpr int64_t kMaxWindowBytes = int64_t{1} << 30;
-
-// Samples per frame: the product in 64 bits, truncated toward zero.
-int64_t samples_per_frame(const VideoInfo& vi) {
-  return int64_t{vi.audio_samples_per_second} * vi.fps_denominator / vi.fps_numerator;
-}
 
 }  // namespace
 
@@ -46,7 +42,7 @@ TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bi
   if (vi.fps_numerator <= 0 || vi.fps_denominator <= 0) env->ThrowError("Quorvane: clip has no valid frame rate");
   if (!overlay->valid()) env->ThrowError("Quorvane: cannot make the text overlay (frame too large, or no font found)");
 
-  const int64_t spf = samples_per_frame(vi);
+  const int64_t spf = base::samples_per_frame(vi.audio_samples_per_second, vi.fps_numerator, vi.fps_denominator);
   if (doppler) {
     if (fft_exponent < 1 || fft_exponent > 20) env->ThrowError("Quorvane: FFT size exponent must be from 1 to 20");
     if (spf < 1) env->ThrowError("Quorvane: Doppler needs at least one audio sample per frame");
@@ -81,12 +77,9 @@ TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bi
 TelemetryOverlay::~TelemetryOverlay() = default;
 
 int64_t TelemetryOverlay::window_start(int32_t n) const {
-  // ((n - lead) * rate * den) / num, split as q / num * den + (q % num) * den / num
-  // so that no intermediate overflows; the result is the same truncated quotient.
-  const int64_t q = int64_t{n - window_lead} * vi.audio_samples_per_second;
-  const int64_t num = vi.fps_numerator;
-  const int64_t den = vi.fps_denominator;
-  return q / num * den + q % num * den / num;
+  // The window ends with frame n: it starts where frame n - lead's audio does.
+  return base::frame_audio_start(int64_t{n} - window_lead, vi.audio_samples_per_second, vi.fps_numerator,
+                                 vi.fps_denominator);
 }
 
 void TelemetryOverlay::read_window(int32_t n, IScriptEnvironment* env) {

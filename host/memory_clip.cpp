@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/audio_span.h"
 #include "host/video_frame.h"
 
 namespace host {
@@ -29,17 +30,13 @@ void MemoryClip::GetAudio(void* buf, int64_t start, int64_t count, IScriptEnviro
   const uint8_t silence = vi_.sample_type == SAMPLE_INT8 ? 0x80 : 0;
   // What the clip really holds: its declared length, cut to the bytes it was given.
   const int64_t held = std::min(vi_.num_audio_samples, static_cast<int64_t>(audio_.size()) / frame_bytes);
-  // Sample frames start .. start + count - 1 split into silence before 0, held audio, silence after.
-  const int64_t before = start >= 0 ? 0 : start <= -count ? count : -start;
-  const int64_t first = start + before;
-  const int64_t rest = count - before;
-  const int64_t inside = rest > 0 && first < held ? std::min(rest, held - first) : 0;
-  const int64_t after = rest - inside;
-  std::memset(out, silence, static_cast<size_t>(before * frame_bytes));
-  out += before * frame_bytes;
-  if (inside > 0) std::memcpy(out, audio_.data() + first * frame_bytes, static_cast<size_t>(inside * frame_bytes));
-  out += inside * frame_bytes;
-  std::memset(out, silence, static_cast<size_t>(after * frame_bytes));
+  const base::PaddedRead read = base::padded_read(start, count, held);
+  std::memset(out, silence, static_cast<size_t>(read.before * frame_bytes));
+  out += read.before * frame_bytes;
+  if (read.inside > 0)
+    std::memcpy(out, audio_.data() + read.first * frame_bytes, static_cast<size_t>(read.inside * frame_bytes));
+  out += read.inside * frame_bytes;
+  std::memset(out, silence, static_cast<size_t>(read.after * frame_bytes));
 }
 
 void MemoryClip::SetCacheHints(int, int) {}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/audio_span.h"
 #include "synth/test_picture.h"
 
 namespace synth {
@@ -22,7 +23,7 @@ SynthClip::SynthClip(FlightParams params) : p_(std::move(params)), audio_(p_.aud
   vi_.sample_type = p_.audio.sample_type;
   vi_.nchannels = p_.audio.channels;
   // Exactly the video's length, so the last frame's audio is all there.
-  vi_.num_audio_samples = int64_t{vi_.num_frames} * p_.audio.rate * p_.fps_denominator / p_.fps_numerator;
+  vi_.num_audio_samples = base::frame_audio_start(vi_.num_frames, p_.audio.rate, p_.fps_numerator, p_.fps_denominator);
 }
 
 PVideoFrame SynthClip::GetFrame(int n, IScriptEnvironment* env) {
@@ -42,15 +43,13 @@ void SynthClip::GetAudio(void* buf, int64_t start, int64_t count, IScriptEnviron
   const auto silence = [&](int64_t frames) {
     for (int64_t i = 0; i < frames * p_.audio.channels; ++i, out += bps) store_silence(p_.audio.sample_type, out);
   };
-  const int64_t end = start + count;
-  const int64_t lo = std::clamp<int64_t>(start, 0, vi_.num_audio_samples);
-  const int64_t hi = std::clamp<int64_t>(end, 0, vi_.num_audio_samples);
-  silence(std::min(end, lo) - start);
-  if (hi > lo) {
-    audio_.fill(lo, hi - lo, out);
-    out += (hi - lo) * audio_.bytes_per_sample_frame();
+  const base::PaddedRead read = base::padded_read(start, count, vi_.num_audio_samples);
+  silence(read.before);
+  if (read.inside > 0) {
+    audio_.fill(read.first, read.inside, out);
+    out += read.inside * audio_.bytes_per_sample_frame();
   }
-  silence(end - std::max(start, hi));
+  silence(read.after);
 }
 
 }  // namespace synth

@@ -1,0 +1,63 @@
+// Which audio belongs to which video frame. Frame n's audio starts at sample
+// frame n * rate * fps_den / fps_num, truncated toward zero, and runs up to
+// where frame n + 1's starts; "samples per frame" is rate * fps_den / fps_num,
+// truncated, the length the audio window is measured in. Every layer that
+// slices audio by frame (the filter's window, the writer's audio, the
+// synthetic clips' length) asks here, so they cannot drift apart.
+//
+// Rates and frame numbers are the host's 32-bit values, widened: no
+// intermediate overflows 64 bits, and the results are those of the plain
+// formula wherever its products fit.
+#pragma once
+
+#include <cstdint>
+
+namespace base {
+
+// rate * fps_den / fps_num; fps_num must be positive.
+constexpr int64_t samples_per_frame(int64_t rate, int64_t fps_num, int64_t fps_den) {
+  return rate * fps_den / fps_num;
+}
+
+// First sample frame of frame n (n may be negative, as a window reaching
+// before the clip's start does). The quotient is taken as
+// q / num * den + (q % num) * den / num with q = n * rate, which truncates
+// exactly as q * den / num would.
+constexpr int64_t frame_audio_start(int64_t n, int64_t rate, int64_t fps_num, int64_t fps_den) {
+  const int64_t q = n * rate;
+  return q / fps_num * fps_den + q % fps_num * fps_den / fps_num;
+}
+
+// Sample frames [start, start + count) of frame n.
+struct AudioSpan {
+  int64_t start = 0;
+  int64_t count = 0;
+};
+
+constexpr AudioSpan frame_audio_span(int64_t n, int64_t rate, int64_t fps_num, int64_t fps_den) {
+  const int64_t start = frame_audio_start(n, rate, fps_num, fps_den);
+  return {start, frame_audio_start(n + 1, rate, fps_num, fps_den) - start};
+}
+
+// A request for sample frames [start, start + count) of a clip that holds
+// frames [0, held): `before` frames of silence, then `inside` frames of held
+// audio from `first` on, then `after` frames of silence. The three add up to
+// count (0 when count is not positive).
+struct PaddedRead {
+  int64_t before = 0;
+  int64_t first = 0;
+  int64_t inside = 0;
+  int64_t after = 0;
+};
+
+constexpr PaddedRead padded_read(int64_t start, int64_t count, int64_t held) {
+  if (count <= 0) return {};
+  if (held < 0) held = 0;
+  const int64_t before = start >= 0 ? 0 : start <= -count ? count : -start;
+  const int64_t first = start + before;
+  const int64_t rest = count - before;
+  const int64_t inside = rest > 0 && first < held ? (rest < held - first ? rest : held - first) : 0;
+  return {before, first, inside, rest - inside};
+}
+
+}  // namespace base

@@ -1,11 +1,15 @@
-// quorvane gauges INPUT -o OUTPUT [--text-size N] --surface NAME=CH,... (up to six):
-// Quorvane(clip, text size, six groups).
+// quorvane gauges INPUT -o OUTPUT [--text-size N] [--config FILE.toml]
+//                 --surface NAME=CH,... (up to six):
+// Quorvane(clip, text size, six groups). A gauge file gives the same; what the
+// command line gives beside it wins, surfaces matched by name.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "cli/command_errors.h"
 #include "cli/commands.h"
+#include "cli/gauge_file.h"
 #include "cli/render_pipeline.h"
 #include "cli/surface_option.h"
 
@@ -13,11 +17,35 @@ namespace cli {
 
 namespace {
 
+constexpr int kDefaultTextSize = 128;
+
 struct GaugesOptions {
   RenderOptions render;
-  int text_size = 128;
+  std::optional<int> text_size;
+  std::string config;
   std::vector<std::string> surfaces;
 };
+
+void run_gauges(const GaugesOptions& o) {
+  if (o.surfaces.size() > static_cast<size_t>(kSurfaceGroups))
+    throw UsageError("gauges takes at most six --surface options, got " + std::to_string(o.surfaces.size()));
+  std::vector<SurfaceOption> given;
+  for (const std::string& text : o.surfaces) given.push_back(parse_surface_option(text));
+  GaugeFile file;
+  if (!o.config.empty()) file = read_gauge_file(o.config);
+  const std::vector<SurfaceOption> surfaces = merge_surfaces(file.surfaces, given);
+  if (surfaces.empty())
+    throw UsageError(o.config.empty()
+                         ? "gauges needs at least one --surface NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END, or a "
+                           "--config file with [[surface]] blocks; 'quorvane inspect INPUT --write-config FILE' "
+                           "writes one to start from"
+                         : "'" + o.config + "' has no [[surface]] block and no --surface was given; fill in at "
+                                           "least one surface");
+  const int text_size = o.text_size.value_or(file.text_size.value_or(kDefaultTextSize));
+  render(o.render, [&](host::ScriptEnvironment& env, const PClip& source) {
+    return expect_clip(env.invoke("Quorvane", gauge_arguments(source, text_size, surfaces)), "Quorvane");
+  });
+}
 
 }  // namespace
 
@@ -25,32 +53,17 @@ void add_gauges_command(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<GaugesOptions>();
   CLI::App* sub = app.add_subcommand("gauges", "draw a gauge per control surface (Quorvane)");
   add_render_options(*sub, options->render);
-  sub->add_option("--text-size", options->text_size, "label height in 1/8 pixel; 0 draws no labels")
-      ->capture_default_str();
+  sub->add_option_function<int>(
+      "--text-size", [o = options.get()](const int& v) { o->text_size = v; },
+      "label height in 1/8 pixel; 0 draws no labels (default 128)");
+  sub->add_option("--config", options->config, "gauge file (TOML) with text_size and [[surface]] blocks");
   sub->add_option("--surface", options->surfaces,
                   "NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END, up to six; NAME is rudder, left_aileron, left_flap, "
-                  "elevator, right_flap or right_aileron")
+                  "elevator, right_flap or right_aileron; replaces the --config file's surface of that name")
       ->expected(1)
       ->allow_extra_args(false)  // one value per --surface, so INPUT may follow it
       ->take_all();
-  sub->callback([options, &action] {
-    action = [options] {
-      if (options->surfaces.size() > static_cast<size_t>(kSurfaceGroups))
-        throw UsageError("gauges takes at most six --surface options, got " + std::to_string(options->surfaces.size()));
-      std::vector<SurfaceOption> surfaces;
-      for (const std::string& text : options->surfaces) surfaces.push_back(parse_surface_option(text));
-      for (const SurfaceOption& s : surfaces)
-        if (!is_known_surface(s.name))
-          std::fprintf(stderr,
-                       "quorvane: warning: --surface '%s' names no surface (rudder, left_aileron, left_flap, elevator, "
-                       "right_flap, right_aileron); it draws nothing\n",
-                       s.name.c_str());
-      const int text_size = options->text_size;
-      render(options->render, [&](host::ScriptEnvironment& env, const PClip& source) {
-        return expect_clip(env.invoke("Quorvane", gauge_arguments(source, text_size, surfaces)), "Quorvane");
-      });
-    };
-  });
+  sub->callback([options, &action] { action = [options] { run_gauges(*options); }; });
 }
 
 }  // namespace cli

@@ -13,6 +13,9 @@ SurfaceOption parse_surface_option(const std::string& text) {
   if (eq == std::string::npos || eq == 0) throw UsageError("--surface '" + text + "' has no NAME=" + form);
   SurfaceOption surface;
   surface.name = text.substr(0, eq);
+  if (!is_known_surface(surface.name))
+    throw UsageError("--surface '" + text + "': '" + surface.name + "' is not a surface; use one of " +
+                     known_surface_list());
   size_t at = eq + 1;
   for (int i = 0; i < 6; ++i) {
     size_t comma = text.find(',', at);
@@ -42,10 +45,20 @@ std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const st
   return args;
 }
 
+namespace {
+constexpr const char* kSurfaceNames[] = {"rudder", "left_aileron", "left_flap", "elevator", "right_flap", "right_aileron"};
+}
+
 bool is_known_surface(const std::string& name) {
-  for (const char* known : {"rudder", "left_aileron", "left_flap", "elevator", "right_flap", "right_aileron"})
+  for (const char* known : kSurfaceNames)
     if (name == known) return true;
   return false;
+}
+
+std::string known_surface_list() {
+  std::string list;
+  for (const char* known : kSurfaceNames) list += (list.empty() ? "" : ", ") + std::string(known);
+  return list;
 }
 
 }  // namespace cli

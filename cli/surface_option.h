@@ -16,15 +16,19 @@ struct SurfaceOption {
 };
 
 constexpr int kSurfaceGroups = 6;
+constexpr int kMaxScriptChannel = 10;
 
-// Throws UsageError naming the text and the expected form.
+// Throws UsageError naming the text and the expected form, or the surface
+// names when NAME is none of them.
 SurfaceOption parse_surface_option(const std::string& text);
 
 // The arguments of Quorvane(clip, text size, six groups): the given surfaces
 // in order, then groups with an empty name, which the plugin skips.
 std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const std::vector<SurfaceOption>& surfaces);
 
-// The names the plugin knows, for the warning about a name it would ignore.
+// The names the plugin knows; it would silently skip any other.
 bool is_known_surface(const std::string& name);
+// "rudder, left_aileron, ...", for messages.
+std::string known_surface_list();
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -37,6 +38,31 @@ TEST(BadInput, OneClearLineAndNoOutput) {
   fixture::run("echo 'no video here' > " + quote(dir.file("notes.txt")));
   fixture::run("head -c 1500 " + quote(in) + " > " + quote(dir.file("cut.mkv")));
   fixture::run("echo existing > " + quote(dir.file("exists.mkv")));
+  // Gauge files, each wrong in one way; the good surface block they share:
+  const std::string block = "[[surface]]\nname = \"elevator\"\nchannel = 2\ncentre = 0\ncup = -20\ncdown = 20\n"
+                            "up_end = -520\ndown_end = 480\n";
+  const std::map<std::string, std::string> gauge_files = {
+      {"good.toml", block},
+      {"empty.toml", "text_size = 96\n"},
+      {"syntax.toml", "text_size = 96\n[[surface]]\nname = \"elevator\n"},
+      {"unknown_top.toml", "text_size = 96\ntextsize = 96\n"},
+      {"unknown_key.toml", "text_size = 96\n\n[[surface]]\nname = \"elevator\"\nchanel = 2\n"},
+      {"type_top.toml", "text_size = \"big\"\n"},
+      {"type_surface.toml", "[[surface]]\nname = \"elevator\"\nchannel = 2.5\n"},
+      {"type_name.toml", "[[surface]]\nname = 3\n"},
+      {"not_array.toml", "[surface]\nname = \"elevator\"\n"},
+      {"missing.toml", "text_size = 96\n\n[[surface]]\nname = \"elevator\"\nchannel = 2\ncentre = 0\n"},
+      {"twice.toml", block + "\n" + block},
+      {"bad_name.toml", "[[surface]]\nname = \"Elevator\"\n"},
+      {"cup.toml", "[[surface]]\nname = \"elevator\"\nchannel = 2\ncentre = 0\ncup = 0\n"},
+      {"cdown.toml", "[[surface]]\nname = \"rudder\"\ncdown = -3\n"},
+      {"channel.toml", "[[surface]]\nname = \"rudder\"\nchannel = 11\n"},
+      {"wide.toml", "text_size = 5000000000\n"},
+      {"stream.toml", "audio_stream = -1\n"},
+      {"audio_channel.toml", "audio_channel = 0\n"},
+      {"repeat_key.toml", "text_size = 96\ntext_size = 64\n"},
+  };
+  for (const auto& [name, text] : gauge_files) std::ofstream(dir.file(name)) << text;
   const std::vector<std::string> inputs = dir.entries();
   const std::map<std::string, std::string> values = {{"{in}", quote(in)},
                                                      {"{noaudio}", quote(dir.file("noaudio.mkv"))},
@@ -54,6 +80,8 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"gauges {noaudio} -o {out} --surface elevator=3,0,5,30,-400,400", 1, "Quorvane: clip has no audio"},
       {"doppler {noaudio} -o {out} --ref-bin 85 --fft-exp 12", 1, "Quorvane: clip has no audio"},
       {"gauges {in} -o {out} --surface elevator=3,0,5,30,-400,400", 1, "Quorvane: Cup must be negative"},
+      {"gauges {in} -o {out} --config {dir}/good.toml --surface elevator=3,0,5,30,-400,400", 1,
+       "Quorvane: Cup must be negative"},
       {"gauges {in} -o {out} --surface elevator=11,0,-5,30,-400,400", 1, "Quorvane: Invalid channel number"},
       {"frobnicate {in} -o {out}", 2,
        "...quorvane: unknown subcommand 'frobnicate'; use one of calibrate, gauges, doppler, run"},
@@ -69,6 +97,56 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"gauges {in} -o {out}" + ok_surface + ok_surface + ok_surface + ok_surface + ok_surface + ok_surface +
            ok_surface,
        2, "quorvane: gauges takes at most six --surface options, got 7"},
+      {"gauges {in} -o {out}", 2,
+       "quorvane: gauges needs at least one --surface NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END, or a --config file "
+       "with [[surface]] blocks; 'quorvane inspect INPUT --write-config FILE' writes one to start from"},
+      {"gauges {in} -o {out} --config {dir}/empty.toml", 2,
+       "quorvane: '{dir}/empty.toml' has no [[surface]] block and no --surface was given; fill in at least one "
+       "surface"},
+      {"gauges {in} -o {out} --surface aileron=3,0,-30,30,-400,400", 2,
+       "quorvane: --surface 'aileron=3,0,-30,30,-400,400': 'aileron' is not a surface; use one of rudder, "
+       "left_aileron, left_flap, elevator, right_flap, right_aileron"},
+      {"gauges {in} -o {out} --config {dir}/none.toml", 2,
+       "quorvane: cannot read gauge file '{dir}/none.toml': No such file or directory; check the path"},
+      {"gauges {in} -o {out} --config {dir}", 2, "quorvane: gauge file '{dir}' is a folder; give a .toml file"},
+      {"gauges {in} -o {out} --config {dir}/syntax.toml", 2, "...quorvane: {dir}/syntax.toml:3: not valid TOML: "},
+      {"gauges {in} -o {out} --config {dir}/unknown_top.toml", 2,
+       "quorvane: {dir}/unknown_top.toml:2: unknown key 'textsize'; the file holds text_size, audio_stream, "
+       "audio_channel and [[surface]] blocks"},
+      {"gauges {in} -o {out} --config {dir}/unknown_key.toml", 2,
+       "quorvane: {dir}/unknown_key.toml:5: unknown key 'chanel' in [[surface]]; its keys are name, channel, centre, "
+       "cup, cdown, up_end, down_end"},
+      {"gauges {in} -o {out} --config {dir}/type_top.toml", 2,
+       "quorvane: {dir}/type_top.toml:1: text_size must be an integer, got a string"},
+      {"gauges {in} -o {out} --config {dir}/type_surface.toml", 2,
+       "quorvane: {dir}/type_surface.toml:3: channel in [[surface]] must be an integer, got a number with a "
+       "fraction"},
+      {"gauges {in} -o {out} --config {dir}/type_name.toml", 2,
+       "quorvane: {dir}/type_name.toml:2: name in [[surface]] must be a string, got an integer"},
+      {"gauges {in} -o {out} --config {dir}/not_array.toml", 2,
+       "quorvane: {dir}/not_array.toml:1: surface must be a list of tables, written as [[surface]] blocks"},
+      {"gauges {in} -o {out} --config {dir}/missing.toml", 2,
+       "quorvane: {dir}/missing.toml:3: [[surface]] 'elevator' has no cup; a surface needs name, channel, centre, "
+       "cup, cdown, up_end, down_end"},
+      {"gauges {in} -o {out} --config {dir}/twice.toml", 2,
+       "quorvane: {dir}/twice.toml:10: surface 'elevator' is given twice; the first is at line 1"},
+      {"gauges {in} -o {out} --config {dir}/bad_name.toml", 2,
+       "quorvane: {dir}/bad_name.toml:2: surface name 'Elevator' is not one of rudder, left_aileron, left_flap, "
+       "elevator, right_flap, right_aileron"},
+      {"gauges {in} -o {out} --config {dir}/cup.toml", 2,
+       "quorvane: {dir}/cup.toml:5: cup = 0 must be negative: the deflection shown at up_end"},
+      {"gauges {in} -o {out} --config {dir}/cdown.toml", 2,
+       "quorvane: {dir}/cdown.toml:3: cdown = -3 must be positive: the deflection shown at down_end"},
+      {"gauges {in} -o {out} --config {dir}/channel.toml", 2,
+       "quorvane: {dir}/channel.toml:3: channel = 11 is not a servo channel; use 1 to 10"},
+      {"gauges {in} -o {out} --config {dir}/wide.toml", 2,
+       "quorvane: {dir}/wide.toml:1: text_size = 5000000000 does not fit a 32-bit integer"},
+      {"gauges {in} -o {out} --config {dir}/stream.toml", 2,
+       "quorvane: {dir}/stream.toml:1: audio_stream = -1: streams count from 0"},
+      {"gauges {in} -o {out} --config {dir}/audio_channel.toml", 2,
+       "quorvane: {dir}/audio_channel.toml:1: audio_channel = 0: channels count from 1"},
+      {"gauges {in} -o {out} --config {dir}/repeat_key.toml", 2,
+       "quorvane: {dir}/repeat_key.toml:2: not valid TOML: cannot redefine existing integer 'text_size'"},
       {"run {in} -o {out} 'Doppler(96, 85'", 2, "...expected ',' or ')'"},
       {"run {in} -o {out} 'Doppler(96, \"85\", 12)'", 2,
        "quorvane: Doppler: argument 2 must be an integer, got a string; it takes Doppler(clip, int, int, int)"},

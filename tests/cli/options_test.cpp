@@ -12,8 +12,10 @@ TEST(SurfaceOption, ParsesNameAndSixIntegersInFunctionOrder) {
   cli::SurfaceOption s = cli::parse_surface_option("left_flap=4,-12,-35,+20,-410,395");
   EXPECT_EQ(s.name, "left_flap");
   EXPECT_EQ(s.values, (std::array<int, 6>{4, -12, -35, 20, -410, 395}));
-  // Names are the plugin's business: unknown ones pass through.
-  EXPECT_EQ(cli::parse_surface_option("Rudder=1,0,-1,1,-1,1").name, "Rudder");
+  // The plugin would skip a name it does not know and draw nothing for it,
+  // so the command refuses one, whole and case-sensitive as the plugin matches.
+  for (const char* unknown : {"Rudder=1,0,-1,1,-1,1", "aileron=1,0,-1,1,-1,1", "elevator =1,0,-1,1,-1,1"})
+    EXPECT_THROW(cli::parse_surface_option(unknown), cli::UsageError) << unknown;
 }
 
 TEST(SurfaceOption, RefusesMalformedText) {

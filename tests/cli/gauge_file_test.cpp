@@ -1,0 +1,143 @@
+// The gauge file: what it holds reaches the Quorvane function exactly as the
+// same numbers given with --surface would. (Every bad file, with its message,
+// is in the table of bad_input_test.cpp.)
+#include "cli/gauge_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+#include "tests/cli/command_runner.h"
+
+namespace {
+
+using fixture::quote;
+using fixture::TempDir;
+
+std::vector<int> values(const cli::SurfaceOption& s) { return {s.values.begin(), s.values.end()}; }
+
+TEST(GaugeFile, ReadsEveryKey) {
+  const cli::GaugeFile f = cli::parse_gauge_file(R"(text_size = 96
+audio_stream = 1        # optional
+audio_channel = 2
+
+[[surface]]
+name = "elevator"
+channel = 2
+centre = -20
+cup = -20
+cdown = 20
+up_end = -520
+down_end = 480
+
+[[surface]]
+down_end = 380          # any order
+up_end = -420
+cdown = 45
+cup = -45
+centre = 0
+channel = 1
+name = "rudder"
+)",
+                                                 "g.toml");
+  EXPECT_EQ(f.text_size, 96);
+  EXPECT_EQ(f.audio_stream, 1);
+  EXPECT_EQ(f.audio_channel, 2);
+  ASSERT_EQ(f.surfaces.size(), 2u);
+  EXPECT_EQ(f.surfaces[0].name, "elevator");
+  EXPECT_EQ(values(f.surfaces[0]), (std::vector<int>{2, -20, -20, 20, -520, 480}));
+  EXPECT_EQ(f.surfaces[1].name, "rudder");
+  EXPECT_EQ(values(f.surfaces[1]), (std::vector<int>{1, 0, -45, 45, -420, 380}));
+
+  const cli::GaugeFile bare = cli::parse_gauge_file("", "g.toml");
+  EXPECT_FALSE(bare.text_size || bare.audio_stream || bare.audio_channel);
+  EXPECT_TRUE(bare.surfaces.empty());
+}
+
+TEST(GaugeFile, CommandLineSurfacesReplaceTheFilesByName) {
+  const std::vector<cli::SurfaceOption> file = {cli::parse_surface_option("elevator=2,0,-20,20,-500,500"),
+                                                cli::parse_surface_option("rudder=1,0,-45,45,-400,400")};
+  const std::vector<cli::SurfaceOption> merged =
+      cli::merge_surfaces(file, {cli::parse_surface_option("rudder=4,1,-9,9,-300,300"),
+                                 cli::parse_surface_option("left_flap=6,0,-5,5,-100,100")});
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0].name, "elevator");
+  EXPECT_EQ(values(merged[0]), values(file[0]));
+  EXPECT_EQ(merged[1].name, "rudder");
+  EXPECT_EQ(values(merged[1]), (std::vector<int>{4, 1, -9, 9, -300, 300}));
+  EXPECT_EQ(merged[2].name, "left_flap");
+}
+
+// The pilot's edit of a starting file: uncomment one block, name it, give
+// the deflections.
+std::string fill_in(std::string text, int servo, const std::string& name, int cup, int cdown) {
+  const size_t head = text.find("# servo channel " + std::to_string(servo) + ":");
+  EXPECT_NE(head, std::string::npos);
+  const size_t at = text.find('\n', head) + 1;
+  const size_t end = std::min(text.find("\n\n", at), text.size());
+  std::string block = text.substr(at, end - at);
+  block = std::regex_replace(block, std::regex("^# ", std::regex::multiline), "");
+  block = std::regex_replace(block, std::regex("name = \"\""), "name = \"" + name + "\"");
+  block = std::regex_replace(block, std::regex("cup = 0"), "cup = " + std::to_string(cup));
+  block = std::regex_replace(block, std::regex("cdown = 0"), "cdown = " + std::to_string(cdown));
+  return text.replace(at, end - at, block);
+}
+
+TEST(GaugeFile, StartingFileReadsBackAsMeasured) {
+  const std::vector<cli::MeasuredServo> servos = {{1, -480, 2, 470}, {2, -310, -12, 305}, {3, -500, -499, 500}};
+  const std::string text = cli::starting_gauge_file("flight.mp4", 1, 2, servos);
+  // As written it is a valid file with no surface yet.
+  const cli::GaugeFile untouched = cli::parse_gauge_file(text, "start.toml");
+  EXPECT_EQ(untouched.text_size, 128);
+  EXPECT_EQ(untouched.audio_stream, 1);
+  EXPECT_EQ(untouched.audio_channel, 2);
+  EXPECT_TRUE(untouched.surfaces.empty());
+  EXPECT_NE(text.find("rudder, left_aileron, left_flap, elevator, right_flap, right_aileron"), std::string::npos);
+
+  const cli::GaugeFile filled =
+      cli::parse_gauge_file(fill_in(fill_in(text, 2, "elevator", -30, 25), 3, "rudder", -45, 45), "start.toml");
+  ASSERT_EQ(filled.surfaces.size(), 2u);
+  EXPECT_EQ(filled.surfaces[0].name, "elevator");
+  EXPECT_EQ(values(filled.surfaces[0]), (std::vector<int>{2, -12, -30, 25, -310, 305}));
+  EXPECT_EQ(filled.surfaces[1].name, "rudder");
+  EXPECT_EQ(values(filled.surfaces[1]), (std::vector<int>{3, -499, -45, 45, -500, 500}));
+}
+
+// gauges --config draws what the equivalent --surface command draws, frame
+// for frame, and a --surface beside the file replaces its surface of that name.
+TEST(GaugeFile, ConfigDrawsLikeTheSurfaceOptions) {
+  TempDir dir;
+  const std::string in = dir.file("in.mkv");
+  clitest::make_pulse_clip(in, 6, "160x120");
+  std::ofstream(dir.file("g.toml")) << "text_size = 96\n\n"
+                                       "[[surface]]\nname = \"elevator\"\nchannel = 3\ncentre = 0\ncup = -30\n"
+                                       "cdown = 30\nup_end = -400\ndown_end = 400\n\n"
+                                       "[[surface]]\nname = \"rudder\"\nchannel = 1\ncentre = 0\ncup = -45\n"
+                                       "cdown = 45\nup_end = -420\ndown_end = 380\n";
+  struct Pair {
+    std::string config, options;
+  };
+  const std::vector<Pair> pairs = {
+      {"--config " + quote(dir.file("g.toml")),
+       "--text-size 96 --surface elevator=3,0,-30,30,-400,400 --surface rudder=1,0,-45,45,-420,380"},
+      {"--config " + quote(dir.file("g.toml")) + " --text-size 128 --surface rudder=2,10,-20,20,-300,300",
+       "--surface elevator=3,0,-30,30,-400,400 --surface rudder=2,10,-20,20,-300,300"},
+  };
+  for (const Pair& p : pairs) {
+    const std::string a = dir.file("a.mkv"), b = dir.file("b.mkv");
+    for (const auto& [args, out] : {std::pair{p.config, a}, std::pair{p.options, b}}) {
+      std::remove(out.c_str());
+      clitest::Outcome r =
+          clitest::quorvane("gauges --quiet --video-codec ffv1 " + quote(in) + " -o " + quote(out) + " " + args, dir);
+      ASSERT_EQ(r.exit_code, 0) << args << "\n" << r.err;
+    }
+    const std::vector<uint8_t> from_config = fixture::decode_bgr0(a);
+    EXPECT_FALSE(from_config.empty());
+    EXPECT_TRUE(from_config == fixture::decode_bgr0(b)) << p.config;
+    EXPECT_FALSE(from_config == fixture::decode_bgr0(in)) << "nothing drawn: the comparison proves little";
+  }
+}
+
+}  // namespace

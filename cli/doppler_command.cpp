@@ -1,41 +1,69 @@
-// quorvane doppler INPUT -o OUTPUT --ref-bin B --fft-exp E [--text-size N]:
+// quorvane doppler INPUT -o OUTPUT (--ref-bin B | --ref-hz F) --fft-exp E [--text-size N]:
 // Doppler(clip, text size, reference bin, FFT size exponent).
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "cli/command_errors.h"
 #include "cli/commands.h"
+#include "cli/reference_bin.h"
 #include "cli/render_pipeline.h"
 
 namespace cli {
 
 namespace {
 
+// The exponents the Doppler function takes; outside them it says so itself.
+constexpr int kMinFftExp = 1, kMaxFftExp = 20;
+
 struct DopplerOptions {
   RenderOptions render;
   int text_size = 128;
-  int ref_bin = 0;
+  std::optional<int> ref_bin;
+  std::optional<double> ref_hz;
   int fft_exp = 0;
 };
+
+void run_doppler(const DopplerOptions& o) {
+  if (!o.ref_bin && !o.ref_hz)
+    throw UsageError("doppler needs the tone's frequency at rest: --ref-hz F (in Hz) or --ref-bin B");
+  // -1 is how the Doppler function is told to draw the calibration readout.
+  if (o.ref_bin == -1)
+    throw UsageError("--ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at "
+                     "rest, or --ref-hz F, or use quorvane calibrate");
+  render(o.render, [&o](host::ScriptEnvironment& env, const PClip& source) {
+    int ref_bin = o.ref_bin.value_or(1);
+    const int rate = source->GetVideoInfo().audio_samples_per_second;
+    // Without audio, or with an exponent the function refuses, it gives the message.
+    if (o.ref_hz && rate > 0 && o.fft_exp >= kMinFftExp && o.fft_exp <= kMaxFftExp) {
+      const ReferenceBin bin = reference_bin(*o.ref_hz, rate, o.fft_exp);
+      ref_bin = bin.bin;
+      if (!o.render.quiet)
+        std::fprintf(stderr, "%s\n", describe_reference_bin(*o.ref_hz, rate, o.fft_exp, bin).c_str());
+    }
+    return expect_clip(
+        env.invoke("Doppler", {AVSValue(source), AVSValue(o.text_size), AVSValue(ref_bin), AVSValue(o.fft_exp)}),
+        "Doppler");
+  });
+}
 
 }  // namespace
 
 void add_doppler_command(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<DopplerOptions>();
+  DopplerOptions* o = options.get();
   CLI::App* sub = app.add_subcommand("doppler", "draw the Doppler peak bin and the speed it implies (Doppler)");
   add_render_options(*sub, options->render);
-  sub->add_option("--ref-bin", options->ref_bin, "the expected (stationary) FFT bin")->required();
+  CLI::Option* bin = sub->add_option_function<int>(
+      "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "the expected (stationary) FFT bin");
+  CLI::Option* hz = sub->add_option_function<double>(
+      "--ref-hz", [o](const double& v) { o->ref_hz = v; },
+      "the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used");
+  bin->excludes(hz);
   sub->add_option("--fft-exp", options->fft_exp, "FFT size as a power of two, e.g. 12 for 4096")->required();
   sub->add_option("--text-size", options->text_size, "text height in 1/8 pixel")->capture_default_str();
-  sub->callback([options, &action] {
-    action = [options] {
-      const DopplerOptions o = *options;
-      render(o.render, [&o](host::ScriptEnvironment& env, const PClip& source) {
-        return expect_clip(
-            env.invoke("Doppler", {AVSValue(source), AVSValue(o.text_size), AVSValue(o.ref_bin), AVSValue(o.fft_exp)}),
-            "Doppler");
-      });
-    };
-  });
+  sub->callback([options, &action] { action = [options] { run_doppler(*options); }; });
 }
 
 }  // namespace cli

@@ -147,6 +147,19 @@ TEST(BadInput, OneClearLineAndNoOutput) {
        "quorvane: {dir}/audio_channel.toml:1: audio_channel = 0: channels count from 1"},
       {"gauges {in} -o {out} --config {dir}/repeat_key.toml", 2,
        "quorvane: {dir}/repeat_key.toml:2: not valid TOML: cannot redefine existing integer 'text_size'"},
+      {"doppler {in} -o {out} --ref-bin -1 --fft-exp 12", 2,
+       "quorvane: --ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at rest, "
+       "or --ref-hz F, or use quorvane calibrate"},
+      {"doppler {in} -o {out} --fft-exp 12", 2,
+       "quorvane: doppler needs the tone's frequency at rest: --ref-hz F (in Hz) or --ref-bin B"},
+      {"doppler {in} -o {out} --ref-bin 85 --ref-hz 1000 --fft-exp 12", 2, "...--ref-bin excludes --ref-hz"},
+      {"doppler {in} -o {out} --ref-hz 24000 --fft-exp 12", 2,
+       "quorvane: --ref-hz 24000 is not below 24000 Hz, half the audio rate of 48000 Hz; no such tone is in the "
+       "audio"},
+      {"doppler {in} -o {out} --ref-hz 5 --fft-exp 12", 2,
+       "quorvane: --ref-hz 5 lies below bin 1 (11.72 Hz at 48000 Hz with a 4096-point transform); use a larger "
+       "--fft-exp"},
+      {"doppler {in} -o {out} --ref-hz 0 --fft-exp 12", 2, "quorvane: --ref-hz 0 is not a frequency; give Hz above 0"},
       {"run {in} -o {out} 'Doppler(96, 85'", 2, "...expected ',' or ')'"},
       {"run {in} -o {out} 'Doppler(96, \"85\", 12)'", 2,
        "quorvane: Doppler: argument 2 must be an integer, got a string; it takes Doppler(clip, int, int, int)"},

@@ -23,7 +23,10 @@ void install_interrupt_handlers() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a system call blocked on an input (opening a FIFO that has
+  // no writer yet, reading one that stalls) must return, so that the input's
+  // interrupt check can end it.
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }

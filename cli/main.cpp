@@ -10,6 +10,7 @@
 #include "cli/interrupt.h"
 #include "filter/host_interface.h"
 #include "media/ffmpeg_log.h"
+#include "media/input_cancel.h"
 #include "media/media_error.h"
 
 namespace {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   if (!action) return fail(2, "no subcommand given; see quorvane --help");
 
   cli::install_interrupt_handlers();
+  media::cancel_inputs_on(&cli::interrupt_flag());
   media::quiet_ffmpeg_log();
   // A failure that an interrupt caused exits 130 or 143, whatever surfaced it.
   try {

@@ -2,9 +2,23 @@
 
 #include <cerrno>
 
+#include "media/input_cancel.h"
 #include "media/media_error.h"
 
 namespace media {
+
+namespace {
+
+std::atomic<const std::atomic<bool>*> g_cancel{nullptr};
+
+int input_cancelled(void*) {
+  const std::atomic<bool>* flag = g_cancel.load();
+  return flag && flag->load() ? 1 : 0;
+}
+
+}  // namespace
+
+void cancel_inputs_on(const std::atomic<bool>* flag) { g_cancel.store(flag); }
 
 std::string av_error_text(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -28,6 +42,7 @@ namespace {
 
 // FFmpeg's own messages are terse; say what the user can do about the common ones.
 std::string open_failure(const std::string& path, int code) {
+  if (code == AVERROR_EXIT || input_cancelled(nullptr)) return "interrupted while opening '" + path + "'";
   std::string message = "cannot open '" + path + "': " + av_error_text(code);
   if (code == AVERROR(ENOENT)) return message + "; check the path";
   if (code == AVERROR(EACCES)) return message + "; check the file's permissions";
@@ -39,7 +54,11 @@ std::string open_failure(const std::string& path, int code) {
 }  // namespace
 
 InputFormat open_input(const std::string& path) {
-  AVFormatContext* raw = nullptr;
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) throw MediaError("out of memory for opening '" + path + "'");
+  // A FIFO without a writer blocks in open(), a stalled one in read():
+  // an interrupt must end either.
+  raw->interrupt_callback = AVIOInterruptCB{input_cancelled, nullptr};
   int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
   if (rc < 0) throw MediaError(open_failure(path, rc));
   InputFormat format(raw);

@@ -1,0 +1,50 @@
+// Whole-clip ranges of each servo channel, as inspect reports them: the
+// smallest, median and largest pulse offset over the video frames whose
+// decode agrees with its neighbours', so that one glitch frame (a channel
+// too many after a lossy codec, a spike that moved an edge) cannot set a
+// range the pilot then types into the gauges.
+//
+// A frame agrees when it decoded the train's channel count, as did its
+// neighbours, and every channel's value lies within kAgreeUs of the median
+// of itself and its two neighbours. A stick moving steadily passes (its
+// value lies between its neighbours'); a stick at the end of its travel
+// passes unless it reached that end for a single frame and left it by more
+// than kAgreeUs at once. At the clip's ends, and next to a frame that did
+// not decode the count, the one agreeing neighbour must lie within kAgreeUs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "telemetry/channel_table.h"
+
+namespace sig {
+
+constexpr int32_t kAgreeUs = 40;
+
+// One analysed video frame's decode: channel_count as the decoder gives it,
+// value[1..channel_count] (index 0 unused).
+struct FrameDecode {
+  int32_t channel_count = -2;
+  std::array<int32_t, telemetry::kMaxDecodedChannels + 1> value{};
+};
+
+struct ServoRange {
+  int32_t channel = 0;  // from 1
+  int32_t min = 0;
+  int32_t median = 0;  // the lower middle value for an even count
+  int32_t max = 0;
+};
+
+struct ServoRanges {
+  int32_t agreeing_frames = 0;      // the frames the ranges are taken over
+  std::vector<ServoRange> servos;   // channels 1..channel_count; empty when no frame agrees
+};
+
+// frames: consecutive analysed frames in order. channel_count: the train's
+// count as the decoder reads it (1 to 10).
+ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_count);
+
+}  // namespace sig

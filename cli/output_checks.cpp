@@ -26,6 +26,9 @@ void check_outputs(const std::vector<std::string>& outputs, const std::string& i
 }
 
 void check_clip_outputs(const std::string& output, const FrameRange& range, const std::string& input, bool overwrite) {
+  if (output == "-")
+    throw UsageError("cannot write a render to standard output ('-o -'): its container needs seeking; give a file "
+                     "name, or ./- for a file named '-'");
   const int count = range.last - range.first + 1;
   if (media::writes_pictures(output) && !media::writes_picture_sequence(output) && count != 1)
     throw UsageError("'" + output + "' holds one picture but the clip has " + std::to_string(count) +

@@ -15,7 +15,8 @@ namespace cli {
 void check_outputs(const std::vector<std::string>& outputs, const std::string& input, bool overwrite);
 
 // The files that writing `range` to `output` makes, checked as above; a single
-// picture takes one frame only (UsageError otherwise).
+// picture takes one frame only, and "-" (standard output) is refused: a
+// container needs seeking (UsageError for both).
 void check_clip_outputs(const std::string& output, const FrameRange& range, const std::string& input, bool overwrite);
 
 }  // namespace cli

@@ -10,10 +10,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cli/command_errors.h"
 #include "cli/commands.h"
 #include "cli/common_options.h"
+#include "cli/input_path.h"
 #include "cli/interrupt.h"
 #include "cli/output_checks.h"
 #include "cli/progress.h"
@@ -22,6 +24,7 @@
 #include "host/script_environment.h"
 #include "media/output_file.h"
 #include "media/source_clip.h"
+#include "signal/train_detect.h"
 
 namespace cli {
 
@@ -40,22 +43,49 @@ struct TelemetryOptions : FrameSelection {
   std::optional<int> fft_exp;
 };
 
+// A train of more than the ten channels the decoder reads: the detector counts
+// a whole pulse frame. Asked only while the decoder fills all ten.
+std::optional<int32_t> extra_channels(const TelemetryOverlay& filter, int32_t rate) {
+  std::vector<int32_t> samples(static_cast<size_t>(std::max(filter.window_len, 0)));
+  for (int32_t i = 0; i < filter.window_len; ++i) samples[static_cast<size_t>(i)] = filter.read_sample(i);
+  const sig::TrainEvidence train = sig::find_pulse_train(samples, rate);
+  if (train.found && train.channel_count > kMaxDecodedChannels) return train.channel_count;
+  return std::nullopt;
+}
+
 void write_pulse_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnvironment& env, const FrameRange& range,
                       Progress& progress) {
   out << "frame,channel_count";
   for (int k = 1; k <= kMaxDecodedChannels; ++k) out << ",ch" << k;
   out << '\n';
-  // Frames before the window lead have no full window and are not analysed.
-  for (int n = std::max(range.first, filter.window_lead); n <= range.last; ++n) {
+  const int32_t rate = filter.GetVideoInfo().audio_samples_per_second;
+  bool warned = false;
+  for (int n = range.first; n <= range.last; ++n) {
     if (interrupted()) throw RuntimeFailure("interrupted");
+    out << n << ',';
+    if (n < filter.window_lead) {
+      // No full window yet, so nothing is analysed; the row keeps the rows
+      // and the frames in step.
+      out << std::string(kMaxDecodedChannels, ',') << '\n';
+      progress.update(n - range.first + 1);
+      continue;
+    }
     filter.fetch_window(n, &env);
     const ChannelTable& t = filter.channels;
-    out << n << ',' << t.channel_count;
+    out << t.channel_count;
     for (int k = 1; k <= kMaxDecodedChannels; ++k) {
       out << ',';
       if (k <= t.channel_count) out << t.value[k];
     }
     out << '\n';
+    if (!warned && t.channel_count == kMaxDecodedChannels) {
+      if (const auto carried = extra_channels(filter, rate)) {
+        progress.clear();
+        std::fprintf(stderr, "quorvane: warning: the pulse train carries %d channels; only the first %d are decoded\n",
+                     *carried, kMaxDecodedChannels);
+        warned = true;
+      }
+    }
     progress.update(n - range.first + 1);
   }
 }
@@ -71,12 +101,8 @@ void write_doppler_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnvi
   }
 }
 
-void run_telemetry(const TelemetryOptions& o) {
-  if (o.ref_bin.has_value() != o.fft_exp.has_value())
-    throw UsageError("--ref-bin and --fft-exp go together; give both for the Doppler mode, or neither");
-  if (!o.output.empty()) check_outputs({o.output}, o.input, o.overwrite);
-
-  Handle<media::SourceClip> source = media::SourceClip::open(o.input);
+void write_telemetry(const TelemetryOptions& o, const std::string& input, const std::string& output) {
+  Handle<media::SourceClip> source = media::SourceClip::open(input);
   host::ScriptEnvironment env;
   // Text size 0: nothing is drawn, only analysed. A reference bin of -1 is
   // the pulse mode, as the Doppler function makes it.
@@ -97,7 +123,7 @@ void run_telemetry(const TelemetryOptions& o) {
       write_doppler_rows(out, *filter, env, range, progress);
     out.flush();
   };
-  if (o.output.empty()) {
+  if (output.empty()) {
     rows(std::cout);
     if (!std::cout) throw RuntimeFailure("cannot write the CSV to standard output");
     return;
@@ -105,9 +131,23 @@ void run_telemetry(const TelemetryOptions& o) {
   // The same way into place as every other output: a temporary file of its
   // own beside the final name, renamed only when complete, never over an
   // existing file without -y.
-  media::write_whole_file(o.output, o.overwrite, rows);
+  media::write_whole_file(output, o.overwrite, rows);
   progress.clear();
-  if (!o.quiet) std::fprintf(stderr, "wrote %s\n", o.output.c_str());
+  if (!o.quiet) std::fprintf(stderr, "wrote %s\n", output.c_str());
+}
+
+void run_telemetry(const TelemetryOptions& o) {
+  if (o.ref_bin.has_value() != o.fft_exp.has_value())
+    throw UsageError("--ref-bin and --fft-exp go together; give both for the Doppler mode, or neither");
+  // "-o -" is standard output, as no output is; a file named "-" is ./-.
+  const std::string output = o.output == "-" ? "" : o.output;
+  const InputPath input(o.input);
+  try {
+    if (!output.empty()) check_outputs({output}, input.path(), o.overwrite);
+    write_telemetry(o, input.path(), output);
+  } catch (...) {
+    input.rethrow_in_own_words();
+  }
 }
 
 }  // namespace
@@ -115,8 +155,8 @@ void run_telemetry(const TelemetryOptions& o) {
 void add_telemetry_command(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<TelemetryOptions>();
   CLI::App* sub = app.add_subcommand("telemetry", "write what the filter decodes on every frame as CSV");
-  sub->add_option("INPUT", o->input, "input media file (video with audio)")->required();
-  sub->add_option("-o,--output", o->output, "CSV file (default: standard output)");
+  sub->add_option("INPUT", o->input, "input media file (video with audio); - for standard input")->required();
+  sub->add_option("-o,--output", o->output, "CSV file (default, or -: standard output)");
   sub->add_flag("-y", o->overwrite, "overwrite an existing output");
   add_selection_options(*sub, *o);
   sub->add_flag("--quiet", o->quiet, "no progress line");

@@ -17,6 +17,32 @@ Outcome quorvane(const std::string& args, const fixture::TempDir& dir) {
   return outcome;
 }
 
+namespace {
+
+std::string slurp_and_remove(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(path.c_str());
+  return text.str();
+}
+
+}  // namespace
+
+Outcome in_folder(const std::string& args, const fixture::TempDir& dir, const std::string& input) {
+  // Hidden names the assertions on the folder's files skip.
+  const std::string out_file = dir.path() + "/.stdout", err_file = dir.path() + "/.stderr";
+  const bool piped = !input.empty() && input.back() == '|';
+  std::string command = "cd " + fixture::quote(dir.path()) + " && " + (piped ? input + " " : "") + QV_COMMAND_PATH +
+                        " " + args + (piped ? "" : " " + (input.empty() ? std::string("< /dev/null") : input)) +
+                        " >" + fixture::quote(out_file) + " 2>" + fixture::quote(err_file);
+  Outcome outcome;
+  outcome.exit_code = fixture::run(command);
+  outcome.out = slurp_and_remove(out_file);
+  outcome.err = slurp_and_remove(err_file);
+  return outcome;
+}
+
 void make_pulse_clip(const std::string& path, int frames, const std::string& size, const std::string& audio_codec,
                      int rate) {
   // Rising edges of one cycle: channel k spans edge k to edge k+1.

@@ -10,10 +10,16 @@ namespace clitest {
 struct Outcome {
   int exit_code = -1;
   std::string err;  // stderr
+  std::string out;  // stdout, from in_folder() only
 };
 
 // `args` is appended to the command as shell text (quote paths with fixture::quote).
 Outcome quorvane(const std::string& args, const fixture::TempDir& dir);
+
+// Runs `args` with `dir` as the working folder, standard input from `input`
+// (a shell redirection or pipe source such as "< f.mkv" or "cat f.mkv |";
+// empty: /dev/null), and collects both stdout and stderr.
+Outcome in_folder(const std::string& args, const fixture::TempDir& dir, const std::string& input = "");
 
 // A clip whose first audio channel carries an 8-channel servo pulse train
 // (20 ms cycle, widths `widths_us`, 400 us pulses), the second a tone; ffv1 video.

@@ -92,9 +92,11 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
     const CommandResult t = run("telemetry " + clip + " --quiet");
     ASSERT_EQ(t.exit_code, 0);
     const auto rows = csv(t.out);
-    ASSERT_EQ(rows.size(), 50u) << "a header and frames 1 to 49";
+    ASSERT_EQ(rows.size(), 51u) << "a header and frames 0 to 49";
     EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "channel_count", "ch1", "ch2", "ch3", "ch4", "ch5", "ch6",
                                                  "ch7", "ch8", "ch9", "ch10"}));
+    // Frame 0 has no full window: its row is there, empty, so rows and frames line up.
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "", "", "", "", "", "", "", "", "", "", ""}));
 
     // The same train the command made, to find the pulse frame each window decodes.
     synth::PulseTrainParams p;
@@ -102,11 +104,11 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
     const auto written = csv(slurp(widths));
     ASSERT_GT(written.size(), 80u);
     const int64_t spf = c.rate / 25;
-    for (size_t i = 1; i < rows.size(); ++i) {
+    for (size_t i = 2; i < rows.size(); ++i) {
       const auto& row = rows[i];
       ASSERT_EQ(row.size(), 12u);
       const int n = std::stoi(row[0]);
-      EXPECT_EQ(n, static_cast<int>(i));
+      EXPECT_EQ(n, static_cast<int>(i) - 1);
       ASSERT_EQ(row[1], "8");
       EXPECT_EQ(row[10], "");
       EXPECT_EQ(row[11], "");

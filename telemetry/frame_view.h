@@ -14,6 +14,14 @@ struct FrameView {
   int32_t height = 0;  // rows
 };
 
+// The same, read-only: a picture to copy from.
+struct PictureView {
+  const uint8_t* bytes = nullptr;
+  int32_t pitch = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 // A half-open rectangle of rows and columns; 64-bit so that bars computed
 // from out-of-range offsets can be represented before they are clipped.
 struct FrameRect {

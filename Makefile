@@ -30,6 +30,7 @@ bench: all
 	@$(BUILD)/bin/quorvane_bench
 	@$(BUILD)/bin/text_overlay_bench
 	@$(BUILD)/bin/doppler_bench
+	@$(BUILD)/bin/colour_bench
 	@bench/end_to_end.sh
 
 clean:

@@ -8,30 +8,29 @@ namespace media {
 
 namespace {
 
-// 15-bit fixed point: 219/255 and 224/255 of the BT.601 weights.
-constexpr int kYr = 8414, kYg = 16519, kYb = 3208;
-constexpr int kUr = -4857, kUg = -9535, kUb = 14392;
-constexpr int kVr = 14392, kVg = -12051, kVb = -2341;
 constexpr int kHalf = 1 << 14;
 
-inline uint8_t luma(const uint8_t* p) {
-  return static_cast<uint8_t>((kYr * p[2] + kYg * p[1] + kYb * p[0] + (16 << 15) + kHalf) >> 15);
+inline uint8_t luma(const uint8_t* p, const RgbToYuvWeights& w, int offset) {
+  return static_cast<uint8_t>(std::clamp((w.yr * p[2] + w.yg * p[1] + w.yb * p[0] + offset) >> 15, 0, 255));
 }
 
-// Sums of four pixels: the weights times the sum, shifted two more bits. The
-// results stay within 16..240, so no clamping is needed.
+// Sums of four pixels: the weights times the sum, shifted two more bits.
+// Limited range stays within 16..240; full range can round past 255.
 inline uint8_t chroma(int r, int g, int b, int kr, int kg, int kb) {
-  return static_cast<uint8_t>((kr * r + kg * g + kb * b + (128 << 17) + (1 << 16)) >> 17);
+  return static_cast<uint8_t>(std::clamp((kr * r + kg * g + kb * b + (128 << 17) + (1 << 16)) >> 17, 0, 255));
 }
 
 }  // namespace
 
 // AVX2 where the machine has it (about a quarter faster), plain SSE2 elsewhere.
 __attribute__((target_clones("avx2", "default"))) void rgb32_to_yuv420(const uint8_t* rgb, int pitch, int width,
-                                                                       int height, const Yuv420Planes& out, int first,
+                                                                       int height, const Yuv420Planes& out,
+                                                                       const RgbToYuvWeights& weights, int first,
                                                                        int last) {
   if (last < 0) last = height;
   assert(first % 2 == 0 && first <= last && last <= height);
+  const RgbToYuvWeights w = weights;  // a local copy the vectoriser can keep in registers
+  const int offset = (w.y_offset << 15) + kHalf;
   for (int y = first; y < last; y += 2) {
     const int y2 = std::min(y + 1, height - 1);
     // Line y of the picture is row height - 1 - y in memory.
@@ -41,9 +40,9 @@ __attribute__((target_clones("avx2", "default"))) void rgb32_to_yuv420(const uin
     uint8_t* ly1 = out.y + static_cast<ptrdiff_t>(y2) * out.y_pitch;
     uint8_t* cu = out.u + static_cast<ptrdiff_t>(y / 2) * out.u_pitch;
     uint8_t* cv = out.v + static_cast<ptrdiff_t>(y / 2) * out.v_pitch;
-    for (int x = 0; x < width; ++x) ly0[x] = luma(top + 4 * x);
+    for (int x = 0; x < width; ++x) ly0[x] = luma(top + 4 * x, w, offset);
     if (y2 != y)
-      for (int x = 0; x < width; ++x) ly1[x] = luma(bottom + 4 * x);
+      for (int x = 0; x < width; ++x) ly1[x] = luma(bottom + 4 * x, w, offset);
     const int pairs = width / 2;
     for (int i = 0; i < pairs; ++i) {
       const uint8_t* a = top + 8 * i;
@@ -51,15 +50,15 @@ __attribute__((target_clones("avx2", "default"))) void rgb32_to_yuv420(const uin
       const int r = a[2] + a[6] + b[2] + b[6];
       const int g = a[1] + a[5] + b[1] + b[5];
       const int bl = a[0] + a[4] + b[0] + b[4];
-      cu[i] = chroma(r, g, bl, kUr, kUg, kUb);
-      cv[i] = chroma(r, g, bl, kVr, kVg, kVb);
+      cu[i] = chroma(r, g, bl, w.ur, w.ug, w.ub);
+      cv[i] = chroma(r, g, bl, w.vr, w.vg, w.vb);
     }
     if (width % 2) {
       const uint8_t* a = top + 4 * (width - 1);
       const uint8_t* b = bottom + 4 * (width - 1);
       const int r = 2 * (a[2] + b[2]), g = 2 * (a[1] + b[1]), bl = 2 * (a[0] + b[0]);
-      cu[pairs] = chroma(r, g, bl, kUr, kUg, kUb);
-      cv[pairs] = chroma(r, g, bl, kVr, kVg, kVb);
+      cu[pairs] = chroma(r, g, bl, w.ur, w.ug, w.ub);
+      cv[pairs] = chroma(r, g, bl, w.vr, w.vg, w.vb);
     }
   }
 }

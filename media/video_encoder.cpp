@@ -108,7 +108,7 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
   if (p->format == AV_PIX_FMT_YUV420P) {
     const Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
     bands_.run(height, [&](int first, int last) {
-      rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, first, last);
+      rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
     });
   } else if (!scaler_) {
     const size_t row = static_cast<size_t>(p->width) * 4;

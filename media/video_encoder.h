@@ -9,6 +9,7 @@
 #include "media/ffmpeg_helpers.h"
 #include "media/parallel_bands.h"
 #include "media/writer.h"
+#include "media/yuv_coefficients.h"
 
 namespace media {
 
@@ -33,6 +34,7 @@ class VideoEncoder {
   Packet packet_;
   Scaler scaler_;
   ParallelBands bands_;
+  RgbToYuvWeights to_yuv_ = rgb_to_yuv_weights({});
 };
 
 }  // namespace media

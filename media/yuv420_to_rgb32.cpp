@@ -8,24 +8,19 @@
 
 namespace media {
 
-namespace {
-
-// 16-bit fixed point: 255/219 for luma, and the BT.601 chroma weights times 255/224.
-constexpr int kY = 76309;
-constexpr int kRv = 104597;
-constexpr int kGu = -25675, kGv = -53279;
-constexpr int kBu = 132201;
-constexpr int kRound = 1 << 15;
-
-}  // namespace
-
 // AVX2 where the machine has it (about a quarter faster), plain SSE2 elsewhere.
 __attribute__((target_clones("avx2", "default"))) void yuv420_to_rgb32(const uint8_t* y, int y_pitch, const uint8_t* u,
                                                                        int u_pitch, const uint8_t* v, int v_pitch,
                                                                        int width, int height, uint8_t* rgb, int pitch,
-                                                                       int first, int last) {
+                                                                       const YuvToRgbWeights& weights, int first,
+                                                                       int last) {
   if (last < 0) last = height;
   assert(first % 2 == 0 && first <= last && last <= height);
+  assert(weights.shift == 16);
+  // Local copies the vectoriser can keep in registers.
+  const int ky = weights.y, krv = weights.rv, kgu = weights.gu, kgv = weights.gv, kbu = weights.bu;
+  const int y_offset = weights.y_offset;
+  constexpr int kRound = 1 << 15;
   // The chroma terms of one chroma row, per pixel, serve both of its lines;
   // the inner loop is then plain lanes the vectoriser can take.
   std::vector<int32_t> terms(static_cast<size_t>(width) * 3);
@@ -38,15 +33,15 @@ __attribute__((target_clones("avx2", "default"))) void yuv420_to_rgb32(const uin
     for (int x = 0; x < width; ++x) {
       const int cu = lu[x / 2] - 128;
       const int cv = lv[x / 2] - 128;
-      rt[x] = kRv * cv + kRound;
-      gt[x] = kGu * cu + kGv * cv + kRound;
-      bt[x] = kBu * cu + kRound;
+      rt[x] = krv * cv + kRound;
+      gt[x] = kgu * cu + kgv * cv + kRound;
+      bt[x] = kbu * cu + kRound;
     }
     for (int l = line; l < std::min(line + 2, last); ++l) {
       const uint8_t* ly = y + static_cast<ptrdiff_t>(l) * y_pitch;
       uint8_t* out = rgb + static_cast<ptrdiff_t>(height - 1 - l) * pitch;
       for (int x = 0; x < width; ++x) {
-        const int luma = (ly[x] - 16) * kY;
+        const int luma = (ly[x] - y_offset) * ky;
         // Arithmetic right shifts; what falls outside 0..255 clamps.
         const uint32_t b = static_cast<uint32_t>(std::clamp((luma + bt[x]) >> 16, 0, 255));
         const uint32_t g = static_cast<uint32_t>(std::clamp((luma + gt[x]) >> 16, 0, 255));

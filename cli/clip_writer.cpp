@@ -15,7 +15,7 @@
 namespace cli {
 
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
-                const DecodedFrameCount& decoded) {
+                const DecodedFrameCount& decoded, const std::optional<media::KeptInput>& kept) {
   const VideoInfo& vi = clip->GetVideoInfo();
   if (vi.num_frames <= 0 || !vi.HasVideo()) throw RuntimeFailure("the clip to write has no frames");
   if (!vi.IsRGB32()) throw RuntimeFailure("the clip to write is not RGB32; its frames cannot be written");
@@ -27,8 +27,9 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
 
   VideoInfo out = vi;
   out.num_frames = count;
-  std::unique_ptr<media::Writer> writer =
-      media::Writer::create(options.output, out, range.first, writer_options_for(options));
+  media::WriterOptions writer_options = writer_options_for(options);
+  writer_options.input = kept;
+  std::unique_ptr<media::Writer> writer = media::Writer::create(options.output, out, range.first, writer_options);
 
   FrameAudio audio(vi);
   Progress progress(count, options.quiet);

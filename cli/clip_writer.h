@@ -11,6 +11,7 @@
 
 #include "cli/common_options.h"
 #include "filter/host_interface.h"
+#include "media/writer.h"
 
 namespace cli {
 
@@ -20,8 +21,9 @@ namespace cli {
 using DecodedFrameCount = std::function<int()>;
 
 // `input` names the file that must not be overwritten ("" for none);
-// `decoded`, when given, tells where a truncated input really ends.
+// `decoded`, when given, tells where a truncated input really ends; `kept`
+// is what the output keeps of the input file (none for a clip of our own).
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
-                const DecodedFrameCount& decoded = {});
+                const DecodedFrameCount& decoded = {}, const std::optional<media::KeptInput>& kept = std::nullopt);
 
 }  // namespace cli

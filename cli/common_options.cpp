@@ -28,10 +28,14 @@ void add_output_options(CLI::App& sub, OutputOptions& o) {
   sub.add_flag("--quiet", o.quiet, "no progress line or summary");
   sub.add_option("--video-codec", o.video_codec, "video encoder (default libx264; ffv1 for lossless)");
   sub.add_option_function<int>(
-         "--crf", [&o](const int& v) { o.crf = v; }, "libx264 quality, 0-51 (default 18)")
-      ->check(CLI::Range(0, 51));
+         "--crf", [&o](const int& v) { o.crf = v; },
+         "quality on the encoder's own scale: libx264 and libx265 0-51 (default 18 and 22), VP9 0-63 (default 31)")
+      ->check(CLI::Range(0, 63));
   sub.add_option_function<std::string>(
-      "--preset", [&o](const std::string& v) { o.preset = v; }, "libx264 preset (default medium)");
+      "--preset", [&o](const std::string& v) { o.preset = v; }, "libx264 or libx265 preset (default medium)");
+  sub.add_option("--pix-fmt", o.pixel_format,
+                 "pixel format of the video written (default: yuv420p for H.264, 4:2:0 at the input's depth for HEVC "
+                 "and VP9, the input's own family for FFV1, ProRes and PNG)");
 }
 
 void add_render_options(CLI::App& sub, RenderOptions& o) {

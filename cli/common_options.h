@@ -20,6 +20,7 @@ struct OutputOptions : FrameSelection {
   std::string video_codec;
   std::optional<int> crf;
   std::optional<std::string> preset;
+  std::string pixel_format;  // empty: the encoder's default for the input
 };
 
 struct RenderOptions : OutputOptions {
@@ -27,7 +28,7 @@ struct RenderOptions : OutputOptions {
   std::string plugin;  // empty: Quorvane.so beside the executable
 };
 
-// -o/--output, -y, the frame selection, --quiet, --video-codec, --crf, --preset.
+// -o/--output, -y, the frame selection, --quiet, --video-codec, --crf, --preset, --pix-fmt.
 void add_output_options(CLI::App& sub, OutputOptions& options);
 // INPUT (positional), --plugin, and the output options.
 void add_render_options(CLI::App& sub, RenderOptions& options);

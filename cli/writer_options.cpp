@@ -9,6 +9,8 @@ media::WriterOptions writer_options_for(const OutputOptions& options) {
   w.video_codec = options.video_codec;
   w.crf = options.crf;
   w.preset = options.preset;
+  w.pixel_format = options.pixel_format;
+  w.quiet = options.quiet;
   w.overwrite = options.overwrite;
   w.cancel = &interrupt_flag();
   return w;

@@ -6,7 +6,7 @@
 
 namespace cli {
 
-// Codec, quality and preset from the options; the writer stops when the
+// Codec, quality, preset, pixel format and quietness from the options; the writer stops when the
 // command is interrupted.
 media::WriterOptions writer_options_for(const OutputOptions& options);
 

@@ -50,6 +50,8 @@ class ContainerSink final : public Sink {
     video_stream_ = add_stream(video_->context());
     video_stream_->avg_frame_rate = AVRational{vi.fps_numerator, vi.fps_denominator};
     video_stream_->r_frame_rate = video_stream_->avg_frame_rate;
+    video_stream_->sample_aspect_ratio = video_->context()->sample_aspect_ratio;
+    if (options.input) keep_container_properties(options.input->video);
     description_ = std::string(video->name) + " " + av_get_pix_fmt_name(video_->context()->pix_fmt);
 
     if (vi.HasAudio() && vi.nchannels > 0) {
@@ -104,6 +106,17 @@ class ContainerSink final : public Sink {
       throw MediaError("out of memory for the output");
     stream->time_base = context->time_base;
     return stream;
+  }
+
+  // Rotation on the video stream and the file's creation time, as the input had them.
+  void keep_container_properties(const VideoProperties& source) {
+    if (source.display_matrix) {
+      uint8_t* data = av_stream_new_side_data(video_stream_, AV_PKT_DATA_DISPLAYMATRIX, sizeof *source.display_matrix);
+      if (!data) throw MediaError("out of memory for the output");
+      std::memcpy(data, source.display_matrix->data(), sizeof *source.display_matrix);
+    }
+    if (!source.creation_time.empty())
+      av_dict_set(&format_->metadata, "creation_time", source.creation_time.c_str(), 0);
   }
 
   void mux(AVPacket* packet, AVStream* stream, AVCodecContext* context) {

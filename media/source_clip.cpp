@@ -42,7 +42,9 @@ Handle<SourceClip> SourceClip::open(const std::string& path) {
     vi.nchannels = impl->audio->channels();
     vi.sample_type = impl->audio->sample_type();
   }
-  return Handle<SourceClip>(new SourceClip(path, std::move(impl), vi));
+  Handle<SourceClip> clip(new SourceClip(path, std::move(impl), vi));
+  clip->properties_ = probe.video_properties;
+  return clip;
 }
 
 SourceClip::SourceClip(std::string path, std::unique_ptr<Impl> impl, const VideoInfo& vi)

@@ -14,6 +14,7 @@
 
 #include "filter/host_interface.h"
 #include "media/frame_origin.h"
+#include "media/video_properties.h"
 
 namespace media {
 
@@ -39,6 +40,9 @@ class SourceClip : public IClip {
   FrameOrigin origin(int n) const;
 
   const std::string& path() const { return path_; }
+  // The video stream's colour tags, orientation, field order, pixel shape
+  // and the file's creation time, for the writer to keep.
+  const VideoProperties& properties() const { return properties_; }
 
  private:
   struct Impl;
@@ -47,6 +51,7 @@ class SourceClip : public IClip {
   std::string path_;
   std::unique_ptr<Impl> impl_;
   VideoInfo vi_;
+  VideoProperties properties_;
 };
 
 }  // namespace media

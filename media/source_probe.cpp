@@ -4,6 +4,7 @@
 
 #include "media/ffmpeg_helpers.h"
 #include "media/frame_rate.h"
+#include "media/read_video_properties.h"
 #include "media/media_error.h"
 #include "media/stream_census.h"
 
@@ -57,6 +58,7 @@ SourceProbe probe_source(const std::string& path) {
   if (frames > INT32_MAX) frames = INT32_MAX;
   vi.num_frames = static_cast<int>(frames);
   vi.num_audio_samples = audio ? std::max<int64_t>(samples, 0) : 0;
+  probe.video_properties = read_video_properties(input.get(), video);
   return probe;
 }
 

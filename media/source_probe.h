@@ -8,6 +8,7 @@
 #include <string>
 
 #include "filter/host_interface.h"
+#include "media/video_properties.h"
 
 namespace media {
 
@@ -16,6 +17,7 @@ struct SourceProbe {
   int audio_stream = -1;     // -1: none
   int64_t audio_origin = 0;  // the first picture's time, in the audio stream's time base
   bool top_field_first = false;
+  VideoProperties video_properties;  // what the writer keeps besides the pixels
   // The clip's format: RGB32 at the stream's size, rate and counts; the audio
   // fields stay empty here and are filled by whoever opens the audio.
   VideoInfo vi;

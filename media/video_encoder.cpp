@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "media/colour_tags.h"
+#include "media/encoder_pixel_format.h"
 #include "media/media_error.h"
 #include "media/rgb_to_yuv420.h"
 
@@ -14,24 +16,7 @@ namespace media {
 
 namespace {
 
-bool is_libx264(const AVCodec* codec) { return std::strcmp(codec->name, "libx264") == 0; }
-
-bool offers(const AVCodec* codec, AVPixelFormat format) {
-  if (!codec->pix_fmts) return false;
-  for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
-    if (*p == format) return true;
-  return false;
-}
-
-// RGB wherever the codec takes it, so lossless codecs stay bit-exact; the
-// fourth byte is padding, never alpha.
-AVPixelFormat choose_pixel_format(const AVCodec* codec) {
-  if (is_libx264(codec)) return AV_PIX_FMT_YUV420P;
-  if (!codec->pix_fmts) return AV_PIX_FMT_BGR0;
-  for (AVPixelFormat f : {AV_PIX_FMT_BGR0, AV_PIX_FMT_BGR24, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGB0, AV_PIX_FMT_0RGB})
-    if (offers(codec, f)) return f;
-  return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, AV_PIX_FMT_BGR0, 0, nullptr);
-}
+bool named(const AVCodec* codec, const char* name) { return std::strcmp(codec->name, name) == 0; }
 
 void set_private_option(AVCodecContext* context, const char* name, const std::string& value, const char* what) {
   if (!av_opt_find(context->priv_data, name, nullptr, 0, 0))
@@ -40,6 +25,38 @@ void set_private_option(AVCodecContext* context, const char* name, const std::st
   if (av_opt_set(context->priv_data, name, value.c_str(), 0) < 0)
     throw MediaError(std::string("the ") + context->codec->name + " encoder does not take " + what + " '" + value +
                      "'");
+}
+
+bool is_rgb_format(AVPixelFormat format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  return !d || (d->flags & AV_PIX_FMT_FLAG_RGB) || d->nb_components < 3;
+}
+
+// Quality on each encoder's own scale, and the speed settings that go with it.
+void set_quality(AVCodecContext* c, const WriterOptions& options) {
+  const AVCodec* codec = c->codec;
+  const bool x264 = named(codec, "libx264"), x265 = named(codec, "libx265"), vp9 = named(codec, "libvpx-vp9");
+  if (options.crf) {
+    const int most = vp9 ? 63 : 51;
+    if ((x264 || x265 || vp9) && *options.crf > most)
+      throw MediaError(std::string("the ") + codec->name + " encoder's --crf runs from 0 to " + std::to_string(most) +
+                       ", not " + std::to_string(*options.crf));
+  }
+  if (x264 || x265) {
+    set_private_option(c, "crf", std::to_string(options.crf.value_or(x264 ? 18 : 22)), "crf");
+    set_private_option(c, "preset", options.preset.value_or("medium"), "preset");
+  } else if (vp9) {
+    // Constant quality needs the bit rate at 0.
+    c->bit_rate = 0;
+    set_private_option(c, "crf", std::to_string(options.crf.value_or(31)), "crf");
+    set_private_option(c, "row-mt", "1", "row-mt");
+    if (options.preset) set_private_option(c, "preset", *options.preset, "preset");
+  } else {
+    if (options.crf) set_private_option(c, "crf", std::to_string(*options.crf), "crf");
+    if (options.preset) set_private_option(c, "preset", *options.preset, "preset");
+  }
+  // x265 writes to stderr itself rather than through FFmpeg's log.
+  if (x265) set_private_option(c, "x265-params", options.quiet ? "log-level=none" : "log-level=error", "x265-params");
 }
 
 }  // namespace
@@ -61,40 +78,67 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   c->height = vi.height;
   c->time_base = AVRational{vi.fps_denominator, vi.fps_numerator};
   c->framerate = AVRational{vi.fps_numerator, vi.fps_denominator};
-  c->pix_fmt = choose_pixel_format(codec);
-  c->sample_aspect_ratio = AVRational{1, 1};
   c->thread_count = immediate ? 1 : 0;  // 0: one per core, as ffmpeg does
   if (global_header) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
-  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(c->pix_fmt);
+  // An RGB clip of our own (synthetic, pictures) has no properties: it is
+  // 8-bit RGB, and YUV made of it is BT.601 limited range, FFmpeg's default,
+  // tagged as such.
+  const VideoProperties source = options.input ? options.input->video : VideoProperties{};
+  AVPixelFormat input = source.pixel_format.empty() ? AV_PIX_FMT_NONE : av_get_pix_fmt(source.pixel_format.c_str());
+  const bool input_rgb = input == AV_PIX_FMT_NONE || is_rgb_format(input);
+  c->pix_fmt = encoder_pixel_format(codec, input, options.pixel_format);
+  c->color_primaries = static_cast<AVColorPrimaries>(source.primaries);
+  c->color_trc = static_cast<AVColorTransferCharacteristic>(source.transfer);
+  if (is_rgb_format(c->pix_fmt)) {
+    c->colorspace = AVCOL_SPC_RGB;
+  } else if (input_rgb) {
+    c->colorspace = AVCOL_SPC_SMPTE170M;
+    c->color_range = AVCOL_RANGE_MPEG;
+    encoding_ = YuvEncoding{};
+  } else {
+    // The input's own matrix and range: an untouched picture goes back as it came.
+    encoding_ = yuv_encoding(static_cast<AVColorSpace>(source.matrix), static_cast<AVColorRange>(source.range), input);
+    c->colorspace = static_cast<AVColorSpace>(source.matrix);
+    c->color_range = encoding_.full_range ? AVCOL_RANGE_JPEG : static_cast<AVColorRange>(source.range);
+    c->chroma_sample_location = static_cast<AVChromaLocation>(source.siting);
+  }
+  const AVPixFmtDescriptor* out_desc = av_pix_fmt_desc_get(c->pix_fmt);
+  if (out_desc && std::strncmp(out_desc->name, "yuvj", 4) == 0) encoding_.full_range = true;
+
+  c->sample_aspect_ratio = source.sar_num > 0 ? AVRational{source.sar_num, source.sar_den} : AVRational{1, 1};
+  c->field_order = static_cast<AVFieldOrder>(source.field_order);
+  interlaced_ = source.field_order > AV_FIELD_PROGRESSIVE;
+  top_field_first_ = source.field_order == AV_FIELD_TT || source.field_order == AV_FIELD_BT;
+  if (interlaced_ && named(codec, "libx264")) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+
+  const AVPixFmtDescriptor* desc = out_desc;
   if (desc && (desc->log2_chroma_w || desc->log2_chroma_h) &&
       ((vi.width & ((1 << desc->log2_chroma_w) - 1)) || (vi.height & ((1 << desc->log2_chroma_h) - 1))))
     throw MediaError(std::string(codec->name) + " with " + desc->name +
                      " needs an even picture size, and this one is " + std::to_string(vi.width) + "x" +
                      std::to_string(vi.height) + "; use --video-codec ffv1 for a lossless file of any size");
 
-  if (is_libx264(codec)) {
-    set_private_option(c, "crf", std::to_string(options.crf.value_or(18)), "crf");
-    set_private_option(c, "preset", options.preset.value_or("medium"), "preset");
-  } else {
-    if (options.crf) set_private_option(c, "crf", std::to_string(*options.crf), "crf");
-    if (options.preset) set_private_option(c, "preset", *options.preset, "preset");
-  }
+  set_quality(c, options);
   int rc = avcodec_open2(c, codec, nullptr);
   if (rc < 0)
     throw MediaError(std::string("the ") + codec->name + " encoder fails to open for " + std::to_string(vi.width) +
-                     "x" + std::to_string(vi.height) + " at " + std::to_string(vi.fps_numerator) + "/" +
-                     std::to_string(vi.fps_denominator) + " fps: " + av_error_text(rc));
+                     "x" + std::to_string(vi.height) + " " + av_get_pix_fmt_name(c->pix_fmt) + " at " +
+                     std::to_string(vi.fps_numerator) + "/" + std::to_string(vi.fps_denominator) +
+                     " fps: " + av_error_text(rc));
   picture_ = make_frame();
   picture_->format = c->pix_fmt;
   picture_->width = c->width;
   picture_->height = c->height;
   if (av_frame_get_buffer(picture_.get(), 0) < 0) throw MediaError("out of memory for a picture");
   packet_ = make_packet();
-  if (c->pix_fmt != AV_PIX_FMT_BGR0 && c->pix_fmt != AV_PIX_FMT_YUV420P) {
-    scaler_.reset(sws_getContext(vi.width, vi.height, AV_PIX_FMT_BGR0, vi.width, vi.height, c->pix_fmt, SWS_BICUBIC,
-                                 nullptr, nullptr, nullptr));
+  own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
+  if (own_kernel_) to_yuv_ = rgb_to_yuv_weights(encoding_);
+  if (c->pix_fmt != AV_PIX_FMT_BGR0 && !own_kernel_) {
+    scaler_.reset(sws_getContext(vi.width, vi.height, AV_PIX_FMT_BGR0, vi.width, vi.height, c->pix_fmt,
+                                 SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!scaler_) throw MediaError(std::string("cannot convert RGB pictures to ") + av_get_pix_fmt_name(c->pix_fmt));
+    set_sws_colours(scaler_.get(), YuvEncoding{encoding_.matrix, true}, encoding_);
   }
 }
 
@@ -105,7 +149,7 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
   const int height = p->height;
   const int pitch = frame.GetPitch();
   const uint8_t* bottom_up_top = frame.GetReadPtr() + static_cast<ptrdiff_t>(height - 1) * pitch;
-  if (p->format == AV_PIX_FMT_YUV420P) {
+  if (own_kernel_) {
     const Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
     bands_.run(height, [&](int first, int last) {
       rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
@@ -122,6 +166,14 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
     sws_scale(scaler_.get(), src, src_stride, 0, height, p->data, p->linesize);
   }
   p->pts = pts;
+  p->interlaced_frame = interlaced_;
+  p->top_field_first = top_field_first_;
+  p->color_primaries = context_->color_primaries;
+  p->color_trc = context_->color_trc;
+  p->colorspace = context_->colorspace;
+  p->color_range = context_->color_range;
+  p->chroma_location = context_->chroma_sample_location;
+  p->sample_aspect_ratio = context_->sample_aspect_ratio;
   encode(context_.get(), p, packet_.get(), sink);
 }
 

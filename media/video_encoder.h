@@ -1,5 +1,7 @@
 // One video encoder fed with host RGB32 frames: picks the pixel format,
-// converts (flipping the bottom-up rows), encodes and hands packets on.
+// converts (flipping the bottom-up rows) with the input's matrix and range,
+// tags the stream with the input's colour properties, field order and pixel
+// shape, encodes and hands packets on.
 #pragma once
 
 #include <functional>
@@ -34,7 +36,11 @@ class VideoEncoder {
   Packet packet_;
   Scaler scaler_;
   ParallelBands bands_;
-  RgbToYuvWeights to_yuv_ = rgb_to_yuv_weights({});
+  YuvEncoding encoding_;  // the matrix and range of a YUV output
+  bool own_kernel_ = false;
+  RgbToYuvWeights to_yuv_{};
+  bool interlaced_ = false;
+  bool top_field_first_ = false;
 };
 
 }  // namespace media

@@ -6,9 +6,10 @@
 //   writer->finish();   // only now does out.mp4 appear
 //
 // The container follows the name's extension. Video defaults to H.264
-// (libx264, CRF 18, preset medium, yuv420p); FFV1 and other RGB-capable
-// codecs get the picture without conversion (bgr0 or rgb24; the fourth byte
-// of an RGB32 pixel is not alpha). Audio is AAC in mp4, PCM elsewhere: 8-bit
+// (libx264, CRF 18, preset medium, yuv420p); the pixel format follows the
+// encoder and the input (encoder_pixel_format.h); an RGB clip reaches FFV1
+// and other RGB-capable codecs without conversion (bgr0 or rgb24; the fourth
+// byte of an RGB32 pixel is not alpha). Audio is AAC in mp4, PCM elsewhere: 8-bit
 // stays 8-bit where the container takes it, anything else becomes 16-bit.
 // A name ending in .png writes pictures: one per frame for a %d pattern,
 // numbered by frame number, otherwise the one frame of a one-frame clip.
@@ -26,14 +27,26 @@
 #include <vector>
 
 #include "filter/host_interface.h"
+#include "media/video_properties.h"
 
 namespace media {
 
+struct KeptInput {
+  // The video's colour, orientation, field order and pixel shape: the output
+  // is tagged with them and converted with its matrix and range.
+  VideoProperties video;
+};
+
 struct WriterOptions {
   std::string video_codec;            // an FFmpeg encoder name; empty: the default
-  std::optional<int> crf;             // libx264: 18 when not given
-  std::optional<std::string> preset;  // libx264: "medium" when not given
+  std::optional<int> crf;             // the encoder's own scale; libx264 18, libx265 22, VP9 31 when not given
+  std::optional<std::string> preset;  // libx264 and libx265: "medium" when not given
+  std::string pixel_format;           // an FFmpeg pixel format name; empty: the encoder's default for the input
   bool overwrite = false;             // replace existing files
+  bool quiet = false;                 // encoders that log on their own say nothing
+  // What the output keeps of the file it was made from. None: a clip of our
+  // own (synthetic), which is RGB and has nothing else to keep.
+  std::optional<KeptInput> input;
   // Polled between frames; when it turns true the writer stops and finish() fails.
   const std::atomic<bool>* cancel = nullptr;
 };

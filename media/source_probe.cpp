@@ -1,6 +1,7 @@
 #include "media/source_probe.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "media/ffmpeg_helpers.h"
 #include "media/frame_rate.h"
@@ -9,6 +10,35 @@
 #include "media/stream_census.h"
 
 namespace media {
+
+namespace {
+
+// Frames the container says the video holds beyond the packets that are
+// really there: a file cut short (or damaged at its end) keeps the duration
+// its header was written with. The video stream's own end where the muxer
+// tags it (FFmpeg's and mkvmerge's Matroska), else a Matroska segment's
+// duration against the end of the counted streams. Other containers' stated
+// durations are estimates or measured from other origins, so they are not
+// trusted; less than half a frame is rounding, not a loss.
+int64_t frames_missing_at_end(const AVFormatContext* input, const AVStream* video, const StreamCensus& census,
+                              AVRational rate) {
+  int64_t stated = INT64_MIN, counted = INT64_MIN;
+  int64_t tagged = 0;
+  const AVDictionaryEntry* tag = av_dict_get(video->metadata, "DURATION", nullptr, 0);
+  if (tag && av_parse_time(&tagged, tag->value, 1) == 0 && tagged > 0) {
+    stated = tagged;
+    counted = census.video_end_us;
+  } else if (std::string_view(input->iformat->name).find("matroska") != std::string_view::npos &&
+             input->duration != AV_NOPTS_VALUE && input->duration > 0) {
+    stated = input->duration;  // from time 0; a later start only makes it smaller
+    counted = census.end_us;
+  }
+  if (stated == INT64_MIN || counted == INT64_MIN || stated <= counted) return 0;
+  // (stated - counted) microseconds at rate.num / rate.den frames a second, rounded.
+  return av_rescale_rnd(stated - counted, rate.num, int64_t{rate.den} * AV_TIME_BASE, AV_ROUND_NEAR_INF);
+}
+
+}  // namespace
 
 SourceProbe probe_source(const std::string& path) {
   InputFormat input = open_input(path);
@@ -50,7 +80,12 @@ SourceProbe probe_source(const std::string& path) {
   }
   if (frames <= 0 || (audio && samples < 0)) {
     StreamCensus census = count_streams(path, probe.video_stream, audio_stream);
-    if (frames <= 0) frames = census.video_frames;
+    if (frames <= 0) {
+      // The file claims its stated length, so that reading it meets the
+      // early end and says so, as with an index that promises too much.
+      frames = census.video_frames;
+      if (frames > 0) frames += frames_missing_at_end(input.get(), video, census, rate);
+    }
     if (audio && samples < 0)
       samples = census.audio_exact ? census.audio_samples : count_audio_by_decoding(path, audio_stream);
   }

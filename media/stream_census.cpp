@@ -1,5 +1,7 @@
 #include "media/stream_census.h"
 
+#include <algorithm>
+
 #include "media/ffmpeg_helpers.h"
 
 namespace media {
@@ -15,6 +17,13 @@ StreamCensus count_streams(const std::string& path, int video_stream, int audio_
   const int rate = audio ? audio->codecpar->sample_rate : 0;
   Packet packet = make_packet();
   while (av_read_frame(format.get(), packet.get()) >= 0) {
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts != AV_NOPTS_VALUE) {
+      const AVRational tb = format->streams[packet->stream_index]->time_base;
+      const int64_t end = av_rescale_q(ts + std::max<int64_t>(packet->duration, 0), tb, AV_TIME_BASE_Q);
+      census.end_us = std::max(census.end_us, end);
+      if (packet->stream_index == video_stream) census.video_end_us = std::max(census.video_end_us, end);
+    }
     if (packet->stream_index == video_stream) {
       ++census.video_frames;
     } else if (audio && packet->stream_index == audio_stream && rate > 0) {

@@ -11,6 +11,10 @@ struct StreamCensus {
   int64_t video_frames = 0;
   int64_t audio_samples = 0;  // sample frames
   bool audio_exact = true;    // false when some packet told its length neither by size nor by duration
+  // Where the packets really end (the latest pts + duration), in
+  // microseconds of the file's clock; INT64_MIN while unknown.
+  int64_t video_end_us = INT64_MIN;
+  int64_t end_us = INT64_MIN;  // over the video and the audio stream
 };
 
 // Sample frames of an audio stream, by decoding all of it.

@@ -1,6 +1,7 @@
 // Video and audio encoded and muxed into one file on the encode thread.
 #include <cstring>
 
+#include "media/alpha_formats.h"
 #include "media/audio_encoder.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/media_error.h"
@@ -34,7 +35,14 @@ class ContainerSink final : public Sink {
     format_.reset(raw);
     const bool global = container->flags & AVFMT_GLOBALHEADER;
 
-    const AVCodec* video = find_video_encoder(options.video_codec, container);
+    const char* alpha_encoder = options.alpha ? alpha_encoder_name(path) : nullptr;
+    if (options.alpha && !alpha_encoder)
+      throw MediaError("'" + path + "' cannot keep the overlay's alpha; write " + alpha_formats_text());
+    const AVCodec* video =
+        alpha_encoder ? avcodec_find_encoder_by_name(alpha_encoder) : find_video_encoder(options.video_codec, container);
+    if (!video && alpha_encoder)
+      throw MediaError("FFmpeg has no " + std::string(alpha_encoder) + " encoder for '" + path + "'; write " +
+                       alpha_formats_text());
     if (!video) {
       if (options.video_codec.empty())
         throw MediaError("no video encoder for the " + std::string(container->name) + " container of '" + path + "'");

@@ -14,7 +14,7 @@ namespace {
 
 class PngSink final : public Sink {
  public:
-  PngSink(const std::string& path, const VideoInfo& vi, int first_frame)
+  PngSink(const std::string& path, const VideoInfo& vi, int first_frame, bool alpha)
       : path_(path), sequence_(has_pattern(path)), next_number_(first_frame) {
     if (!sequence_ && vi.num_frames != 1)
       throw MediaError("'" + path + "' holds one picture but " + std::to_string(vi.num_frames) +
@@ -23,7 +23,9 @@ class PngSink final : public Sink {
     const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
     if (!png) throw MediaError("FFmpeg has no PNG encoder");
     WriterOptions plain;
+    plain.alpha = alpha;
     encoder_ = std::make_unique<VideoEncoder>(png, vi, false, plain, true);
+    description_ = std::string("png ") + av_get_pix_fmt_name(encoder_->context()->pix_fmt);
   }
 
   void encode(const VideoFrame& frame, const std::vector<uint8_t>&) override {
@@ -55,20 +57,21 @@ class PngSink final : public Sink {
     commit_all(files_, overwrite);
   }
 
-  std::string description() const override { return "png rgb24"; }
+  std::string description() const override { return description_; }
 
  private:
   std::string path_;
   bool sequence_;
   int next_number_;
   std::unique_ptr<VideoEncoder> encoder_;
+  std::string description_;
   std::vector<TempOutput> files_;
 };
 
 }  // namespace
 
-std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame) {
-  return std::make_unique<PngSink>(path, vi, first_frame);
+std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame, bool alpha) {
+  return std::make_unique<PngSink>(path, vi, first_frame, alpha);
 }
 
 }  // namespace media

@@ -25,7 +25,8 @@ class Sink {
 
 // A media file through libavformat (container by extension).
 std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoInfo& vi, const WriterOptions& options);
-// PNG pictures: one file per frame for a pattern, or the one file.
-std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame);
+// PNG pictures: one file per frame for a pattern, or the one file; RGBA
+// with `alpha`, RGB otherwise.
+std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame, bool alpha);
 
 }  // namespace media

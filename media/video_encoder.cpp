@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "media/alpha_formats.h"
 #include "media/colour_tags.h"
 #include "media/encoder_pixel_format.h"
 #include "media/media_error.h"
@@ -83,11 +84,16 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
 
   // An RGB clip of our own (synthetic, pictures) has no properties: it is
   // 8-bit RGB, and YUV made of it is BT.601 limited range, FFmpeg's default,
-  // tagged as such.
+  // tagged as such. So is an overlay with alpha, which is drawn in RGB and
+  // goes to files (ProRes) whose tags FFmpeg does not keep: read back as
+  // untagged, it turns into the same RGB.
   const VideoProperties source = options.input ? options.input->video : VideoProperties{};
   AVPixelFormat input = source.pixel_format.empty() ? AV_PIX_FMT_NONE : av_get_pix_fmt(source.pixel_format.c_str());
-  const bool input_rgb = input == AV_PIX_FMT_NONE || is_rgb_format(input);
-  c->pix_fmt = encoder_pixel_format(codec, input, options.pixel_format);
+  const bool input_rgb = options.alpha || input == AV_PIX_FMT_NONE || is_rgb_format(input);
+  c->pix_fmt = options.alpha ? alpha_pixel_format(codec) : encoder_pixel_format(codec, input, options.pixel_format);
+  if (c->pix_fmt == AV_PIX_FMT_NONE)
+    throw MediaError(std::string("the ") + codec->name + " encoder keeps no alpha; write " + alpha_formats_text());
+  source_format_ = options.alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR0;
   c->color_primaries = static_cast<AVColorPrimaries>(source.primaries);
   c->color_trc = static_cast<AVColorTransferCharacteristic>(source.transfer);
   if (is_rgb_format(c->pix_fmt)) {
@@ -120,6 +126,7 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
                      std::to_string(vi.height) + "; use --video-codec ffv1 for a lossless file of any size");
 
   set_quality(c, options);
+  if (options.alpha) set_alpha_encoder_options(c);
   int rc = avcodec_open2(c, codec, nullptr);
   if (rc < 0)
     throw MediaError(std::string("the ") + codec->name + " encoder fails to open for " + std::to_string(vi.width) +
@@ -134,8 +141,8 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   packet_ = make_packet();
   own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
   if (own_kernel_) to_yuv_ = rgb_to_yuv_weights(encoding_);
-  if (c->pix_fmt != AV_PIX_FMT_BGR0 && !own_kernel_) {
-    scaler_.reset(sws_getContext(vi.width, vi.height, AV_PIX_FMT_BGR0, vi.width, vi.height, c->pix_fmt,
+  if (c->pix_fmt != source_format_ && !own_kernel_) {
+    scaler_.reset(sws_getContext(vi.width, vi.height, source_format_, vi.width, vi.height, c->pix_fmt,
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!scaler_) throw MediaError(std::string("cannot convert RGB pictures to ") + av_get_pix_fmt_name(c->pix_fmt));
     set_sws_colours(scaler_.get(), YuvEncoding{encoding_.matrix, true}, encoding_);

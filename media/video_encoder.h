@@ -31,6 +31,7 @@ class VideoEncoder {
 
  private:
 
+  AVPixelFormat source_format_ = AV_PIX_FMT_BGR0;  // BGRA when the fourth byte is alpha
   CodecContext context_;
   Frame picture_;
   Packet packet_;

@@ -98,8 +98,8 @@ std::unique_ptr<Writer> Writer::create(const std::string& path, const VideoInfo&
                                        const WriterOptions& options) {
   if (vi.width <= 0 || vi.height <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0)
     throw MediaError("cannot write '" + path + "': the clip has no picture size or frame rate");
-  std::unique_ptr<Sink> sink =
-      writes_pictures(path) ? make_png_sink(path, vi, first_frame) : make_container_sink(path, vi, options);
+  std::unique_ptr<Sink> sink = writes_pictures(path) ? make_png_sink(path, vi, first_frame, options.alpha)
+                                                     : make_container_sink(path, vi, options);
   return std::make_unique<QueuedWriter>(std::move(sink), options);
 }
 

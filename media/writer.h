@@ -47,6 +47,9 @@ struct WriterOptions {
   // What the output keeps of the file it was made from. None: a clip of our
   // own (synthetic), which is RGB and has nothing else to keep.
   std::optional<KeptInput> input;
+  // Frames carry straight alpha in their fourth byte, and the file keeps it:
+  // the encoder follows the extension (alpha_formats.h), others are refused.
+  bool alpha = false;
   // Polled between frames; when it turns true the writer stops and finish() fails.
   const std::atomic<bool>* cancel = nullptr;
 };

@@ -1,0 +1,32 @@
+// The overlay alone: a clip of what a filter draws, with alpha, made from two
+// renders of the same filter, one over a black background clip and one over a
+// white one (background_clip.h), asked for each frame side by side.
+//
+// Its frames are RGB32 with the overlay's straight alpha in the fourth byte
+// (alpha_recovery.h); write them with WriterOptions::alpha. Its audio is the
+// black render's.
+#pragma once
+
+#include "filter/host_interface.h"
+
+namespace media {
+
+class OverlayClip : public IClip {
+ public:
+  // Both clips have the same picture size and length.
+  OverlayClip(PClip over_black, PClip over_white);
+
+  PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
+  bool GetParity(int n) override { return black_->GetParity(n); }
+  void GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment* env) override {
+    black_->GetAudio(buf, start, count, env);
+  }
+  void SetCacheHints(int, int) override {}
+  const VideoInfo& GetVideoInfo() override { return vi_; }
+
+ private:
+  PClip black_, white_;
+  VideoInfo vi_;
+};
+
+}  // namespace media

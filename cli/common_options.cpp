@@ -41,6 +41,9 @@ void add_output_options(CLI::App& sub, OutputOptions& o) {
 void add_render_options(CLI::App& sub, RenderOptions& o) {
   sub.add_option("INPUT", o.input, "input media file (video with audio)")->required();
   sub.add_option("--plugin", o.plugin, "plugin module (default: Quorvane.so beside quorvane)");
+  sub.add_flag("--overlay-only", o.overlay_only,
+               "write only what the plugin draws, over transparency: .mov (ProRes 4444), .webm (VP9), .mkv (FFV1) "
+               "or .png with alpha");
   add_output_options(sub, o);
 }
 

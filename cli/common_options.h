@@ -21,6 +21,8 @@ struct OutputOptions : FrameSelection {
   std::optional<int> crf;
   std::optional<std::string> preset;
   std::string pixel_format;  // empty: the encoder's default for the input
+  // Only what the module draws, with alpha (--overlay-only, on renders).
+  bool overlay_only = false;
 };
 
 struct RenderOptions : OutputOptions {
@@ -30,7 +32,7 @@ struct RenderOptions : OutputOptions {
 
 // -o/--output, -y, the frame selection, --quiet, --video-codec, --crf, --preset, --pix-fmt.
 void add_output_options(CLI::App& sub, OutputOptions& options);
-// INPUT (positional), --plugin, and the output options.
+// INPUT (positional), --plugin, --overlay-only and the output options.
 void add_render_options(CLI::App& sub, RenderOptions& options);
 
 // A whole decimal 32-bit integer with an optional sign, nothing else.

@@ -1,6 +1,7 @@
 #include "cli/render_pipeline.h"
 
 #include "cli/command_errors.h"
+#include "cli/overlay_only.h"
 #include "cli/plugin_loader.h"
 #include "media/source_clip.h"
 
@@ -13,9 +14,17 @@ PClip expect_clip(const AVSValue& value, const std::string& function) {
 }
 
 void render(const RenderOptions& options, const FilterBuilder& build) {
+  if (options.overlay_only) check_overlay_only(options);
   Handle<media::SourceClip> source = media::SourceClip::open(options.input);
   // Declared before the clip, released after it: the clip runs the module's code.
   LoadedPlugin plugin = load_plugin(options.plugin);
+  if (options.overlay_only) {
+    // No picture of the input is decoded, so no truncation shows; the
+    // overlay keeps the input's tags (rotation, aspect) to lie over it.
+    write_clip(overlay_only_clip(PClip(source.get()), *plugin.env, build), *plugin.env, options, options.input, {},
+               media::KeptInput{source->properties()});
+    return;
+  }
   PClip clip = build(*plugin.env, PClip(source.get()));
   // The source learns of a truncated input while the filter reads it.
   media::SourceClip* reader = source.get();

@@ -12,6 +12,7 @@ media::WriterOptions writer_options_for(const OutputOptions& options) {
   w.pixel_format = options.pixel_format;
   w.quiet = options.quiet;
   w.overwrite = options.overwrite;
+  w.alpha = options.overlay_only;
   w.cancel = &interrupt_flag();
   return w;
 }

@@ -79,50 +79,32 @@ PixelRect coverage_region(const PixelRect& surface_rect, int32_t frame_width, in
   return r.empty() ? PixelRect{} : r;
 }
 
-namespace {
-
-void build_region_16(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage) {
+void build_coverage_region_16(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage) {
   CoverageLanes<16>::build(surface, region, coverage);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void build_region_32(const SurfaceView& surface, const PixelRect& region,
-                                                     uint8_t* coverage) {
+__attribute__((target("avx2"))) void build_coverage_region_32(const SurfaceView& surface, const PixelRect& region,
+                                                              uint8_t* coverage) {
   CoverageLanes<32>::build(surface, region, coverage);
 }
 #else
-void build_region_32(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage) {
+void build_coverage_region_32(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage) {
   CoverageLanes<32>::build(surface, region, coverage);
 }
 #endif
 
-}  // namespace
-
-int coverage_region_lanes() {
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? 32 : 16;
-#else
-  return 16;
-#endif
-}
-
-void build_coverage_region(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage, int lanes) {
+void build_coverage_region(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage,
+                           const TextDsp& dsp) {
   assert(surface.bits != nullptr && surface.pitch >= surface_pitch(surface.frame_width));
   assert(region.empty() || (region.left >= 0 && region.top >= 0 && region.right <= surface.frame_width &&
                             region.bottom <= surface.frame_height));
   if (region.empty()) return;
-  // 32 lanes only where the processor runs them.
-  if (lanes == 0 || lanes > coverage_region_lanes()) lanes = coverage_region_lanes();
-  if (lanes == 32) {
-    build_region_32(surface, region, coverage);
-  } else {
-    build_region_16(surface, region, coverage);
-  }
+  dsp.coverage_region(surface, region, coverage);
 }
 
 RectSet build_coverage_fast(const SurfaceView& surface, const RectSet& drawn, const RectSet& previous,
-                            uint8_t* coverage, int lanes) {
+                            uint8_t* coverage, const TextDsp& dsp) {
   const size_t row_stride = 2 * static_cast<size_t>(surface.frame_width);
   // Outside the last build's regions the map is (0, 0) already; wipe those
   // regions too, then build the new ones.
@@ -132,7 +114,7 @@ RectSet build_coverage_fast(const SurfaceView& surface, const RectSet& drawn, co
                   2 * static_cast<size_t>(r.right - r.left));
   RectSet regions;
   for (const PixelRect& r : drawn) regions.add(coverage_region(r, surface.frame_width, surface.frame_height));
-  for (const PixelRect& r : regions) build_coverage_region(surface, r, coverage, lanes);
+  for (const PixelRect& r : regions) build_coverage_region(surface, r, coverage, dsp);
   return regions;
 }
 

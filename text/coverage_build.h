@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "text/surface_layout.h"
+#include "text/text_dsp.h"
 
 namespace text {
 
@@ -25,18 +26,20 @@ void build_coverage_reference(const SurfaceView& surface, uint8_t* coverage);
 // every other pixel's entry is (0, 0) when the surface is 0 outside it.
 PixelRect coverage_region(const PixelRect& surface_rect, int32_t frame_width, int32_t frame_height);
 
-// Builds the entries of the frame pixels in region only, 16 or 32 at a time
-// (lanes; 0 picks coverage_region_lanes()), the same values as the
-// reference. Needs pitch >= surface_pitch(W).
-void build_coverage_region(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage, int lanes = 0);
-// The widest lanes this processor runs: 32 with AVX2, else 16.
-int coverage_region_lanes();
+// Builds the entries of the frame pixels in region only, the same values as
+// the reference, with the table's region kernel. Needs pitch >= surface_pitch(W).
+void build_coverage_region(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage,
+                           const TextDsp& dsp = text_dsp());
+// The region kernel 16 frame pixels at a time, and 32 (AVX2 only: reach it
+// through text_dsp_for, which checks the processor).
+void build_coverage_region_16(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage);
+void build_coverage_region_32(const SurfaceView& surface, const PixelRect& region, uint8_t* coverage);
 
 // Builds the whole map from a surface that is 0 outside the rectangles of
 // drawn (surface pixels), given a map that is (0, 0) outside the rectangles
 // of previous (frame pixels, what this returned last time). Returns the
 // frame pixels that may now hold coverage, in rectangles that do not overlap.
 RectSet build_coverage_fast(const SurfaceView& surface, const RectSet& drawn, const RectSet& previous,
-                            uint8_t* coverage, int lanes = 0);
+                            uint8_t* coverage, const TextDsp& dsp = text_dsp());
 
 }  // namespace text

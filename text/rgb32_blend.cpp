@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "text/text_dsp.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -69,17 +71,39 @@ struct QuadBlend {
 };
 #endif
 
+PixelBlend pixel_blend(uint32_t text_colour, uint32_t halo_colour) {
+  return {text_colour & 0x00FF00FFu, (text_colour >> 8) & 0xFFu, halo_colour & 0x00FF00FFu, (halo_colour >> 8) & 0xFFu};
+}
+
 }  // namespace
 
 void blend_rgb32(const uint8_t* coverage, int32_t frame_width, int32_t frame_height, const PixelRect& region,
                  uint8_t* frame, ptrdiff_t pitch, uint32_t text_colour, uint32_t halo_colour) {
+  text_dsp().blend(coverage, frame_width, frame_height, region, frame, pitch, text_colour, halo_colour);
+}
+
+void blend_rgb32_plain(const uint8_t* coverage, int32_t frame_width, int32_t frame_height, const PixelRect& region,
+                       uint8_t* frame, ptrdiff_t pitch, uint32_t text_colour, uint32_t halo_colour) {
   if (region.empty()) return;
   assert(region.left >= 0 && region.top >= 0 && region.right <= frame_width && region.bottom <= frame_height);
-  const PixelBlend one{text_colour & 0x00FF00FFu, (text_colour >> 8) & 0xFFu, halo_colour & 0x00FF00FFu,
-                       (halo_colour >> 8) & 0xFFu};
+  const PixelBlend one = pixel_blend(text_colour, halo_colour);
+  for (int32_t r = region.top; r < region.bottom; ++r) {
+    const uint8_t* entry = coverage + (static_cast<size_t>(r) * static_cast<size_t>(frame_width)) * 2;
+    uint8_t* row = frame + static_cast<ptrdiff_t>(frame_height - 1 - r) * pitch;
+    for (int32_t x = region.left; x < region.right; ++x) {
+      const uint32_t t = entry[2 * x], h = entry[2 * x + 1];
+      if ((t | h) != 0) one(row + 4 * static_cast<ptrdiff_t>(x), t, h);
+    }
+  }
+}
+
 #if defined(__SSE2__)
+void blend_rgb32_sse2(const uint8_t* coverage, int32_t frame_width, int32_t frame_height, const PixelRect& region,
+                      uint8_t* frame, ptrdiff_t pitch, uint32_t text_colour, uint32_t halo_colour) {
+  if (region.empty()) return;
+  assert(region.left >= 0 && region.top >= 0 && region.right <= frame_width && region.bottom <= frame_height);
+  const PixelBlend one = pixel_blend(text_colour, halo_colour);
   const QuadBlend four(text_colour, halo_colour);
-#endif
   for (int32_t r = region.top; r < region.bottom; ++r) {
     const uint8_t* entry = coverage + (static_cast<size_t>(r) * static_cast<size_t>(frame_width)) * 2;
     uint8_t* row = frame + static_cast<ptrdiff_t>(frame_height - 1 - r) * pitch;
@@ -88,15 +112,7 @@ void blend_rgb32(const uint8_t* coverage, int32_t frame_width, int32_t frame_hei
     for (; x + 4 <= region.right; x += 4) {
       uint64_t entries;
       std::memcpy(&entries, entry + 2 * static_cast<size_t>(x), 8);
-      if (entries == 0) continue;
-#if defined(__SSE2__)
-      four(row + 4 * static_cast<ptrdiff_t>(x), entry + 2 * static_cast<size_t>(x));
-#else
-      for (int32_t k = x; k < x + 4; ++k) {
-        const uint32_t t = entry[2 * k], h = entry[2 * k + 1];
-        if ((t | h) != 0) one(row + 4 * static_cast<ptrdiff_t>(k), t, h);
-      }
-#endif
+      if (entries != 0) four(row + 4 * static_cast<ptrdiff_t>(x), entry + 2 * static_cast<size_t>(x));
     }
     for (; x < region.right; ++x) {
       const uint32_t t = entry[2 * x], h = entry[2 * x + 1];
@@ -104,5 +120,6 @@ void blend_rgb32(const uint8_t* coverage, int32_t frame_width, int32_t frame_hei
     }
   }
 }
+#endif
 
 }  // namespace text

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cpu_flags.h"
 #include "tests/text/test_surface.h"
 
 using namespace text;
@@ -14,7 +15,7 @@ namespace {
 
 using Map = std::vector<uint8_t>;
 
-enum class Kernel { kReference, kFastWholeSurface, kFastTight, kFastTight16 };
+enum class Kernel { kReference, kFastWholeSurface, kFastTight, kFastTightPlain };
 
 std::string kernel_name(const testing::TestParamInfo<Kernel>& info) {
   switch (info.param) {
@@ -24,8 +25,8 @@ std::string kernel_name(const testing::TestParamInfo<Kernel>& info) {
       return "FastWholeSurface";
     case Kernel::kFastTight:
       return "FastTight";
-    case Kernel::kFastTight16:
-      return "FastTight16";
+    case Kernel::kFastTightPlain:
+      return "FastTightPlain";
   }
   return "";
 }
@@ -62,8 +63,8 @@ Map build(Kernel kernel, const TestSurface& s) {
     case Kernel::kFastTight:
       build_coverage_fast(s.view(), one(set_pixels(s)), RectSet{}, map.data());
       break;
-    case Kernel::kFastTight16:
-      build_coverage_fast(s.view(), one(set_pixels(s)), RectSet{}, map.data(), 16);
+    case Kernel::kFastTightPlain:
+      build_coverage_fast(s.view(), one(set_pixels(s)), RectSet{}, map.data(), text_dsp_for(0));
       break;
   }
   return map;
@@ -183,7 +184,7 @@ TEST_P(CoverageBuild, InnerMarginsAddHaloToEdgePixelsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, CoverageBuild,
                          testing::Values(Kernel::kReference, Kernel::kFastWholeSurface, Kernel::kFastTight,
-                                         Kernel::kFastTight16),
+                                         Kernel::kFastTightPlain),
                          kernel_name);
 
 TEST(CoverageRegion, CoversExactlyThePixelsThatReadTheRectangle) {
@@ -204,17 +205,11 @@ TEST(CoverageRegion, CoversExactlyThePixelsThatReadTheRectangle) {
 
 // Random text-like patches in random places, frame after frame, over one map:
 // the fast kernel must wipe what it left before and match the plain rule.
-// The lane widths this processor can run.
-std::vector<int> lane_widths() {
-  std::vector<int> widths{16};
-  if (coverage_region_lanes() == 32) widths.push_back(32);
-  return widths;
-}
-
-class CoverageBuildFast : public testing::TestWithParam<int> {};
+// Every kernel table this processor can run: plain, then each SIMD level.
+class CoverageBuildFast : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
-  const int lanes = GetParam();
+  const TextDsp dsp = text_dsp_for(GetParam());
   std::mt19937 rng(11);
   for (const auto& [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{64, 48}, std::pair{83, 31}, std::pair{33, 4},
                              std::pair{150, 90}}) {
@@ -240,7 +235,7 @@ TEST_P(CoverageBuildFast, MatchesReferenceOnRandomSurfaces) {
                             static_cast<int32_t>(y1)});
       }
       build_coverage_reference(s.view(), reference.data());
-      previous = build_coverage_fast(s.view(), drawn, previous, fast.data(), lanes);
+      previous = build_coverage_fast(s.view(), drawn, previous, fast.data(), dsp);
       ASSERT_EQ(fast, reference) << w << "x" << h << " frame " << frame;
     }
   }
@@ -278,10 +273,10 @@ TEST_P(CoverageBuildFast, MatchesReferenceOnDenseNoise) {
   build_coverage_reference(s.view(), reference.data());
   build_coverage_fast(
       s.view(), one(PixelRect{0, 0, static_cast<int32_t>(s.width_pixels()), static_cast<int32_t>(s.height_lines())}),
-      RectSet{}, fast.data(), GetParam());
+      RectSet{}, fast.data(), text_dsp_for(GetParam()));
   EXPECT_EQ(fast, reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, CoverageBuildFast, testing::ValuesIn(lane_widths()));
+INSTANTIATE_TEST_SUITE_P(CpuLevels, CoverageBuildFast, testing::ValuesIn(base::cpu_flag_levels()));
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "base/cpu_flags.h"
+#include "text/text_dsp.h"
+
 using namespace text;
 
 namespace {
@@ -28,11 +31,20 @@ const BlendCase kBlendCases[] = {
     {"full halo takes the halo colour", 0, 64, kYellow, 0x0A0B0C, {9, 9, 9}, {0x0C, 0x0B, 0x0A}},
 };
 
-TEST(Rgb32Blend, Arithmetic) {
+// Every test runs each blend this processor has: the plain one, then SSE2.
+class Rgb32Blend : public testing::TestWithParam<uint32_t> {
+ protected:
+  void blend(const uint8_t* coverage, int32_t w, int32_t h, const PixelRect& region, uint8_t* frame, ptrdiff_t pitch,
+             uint32_t text, uint32_t halo) const {
+    text_dsp_for(GetParam()).blend(coverage, w, h, region, frame, pitch, text, halo);
+  }
+};
+
+TEST_P(Rgb32Blend, Arithmetic) {
   for (const BlendCase& c : kBlendCases) {
     const uint8_t coverage[2] = {c.t, c.h};
     uint8_t frame[4] = {c.bgr_in[0], c.bgr_in[1], c.bgr_in[2], 0x5A};
-    blend_rgb32(coverage, 1, 1, PixelRect{0, 0, 1, 1}, frame, 4, c.text, c.halo);
+    blend(coverage, 1, 1, PixelRect{0, 0, 1, 1}, frame, 4, c.text, c.halo);
     EXPECT_EQ(frame[0], c.bgr_out[0]) << c.name;
     EXPECT_EQ(frame[1], c.bgr_out[1]) << c.name;
     EXPECT_EQ(frame[2], c.bgr_out[2]) << c.name;
@@ -42,7 +54,7 @@ TEST(Rgb32Blend, Arithmetic) {
 
 // Groups of four pixels and the pixels after the last group, against the
 // formula channel by channel; (0, 0) entries scattered among the others.
-TEST(Rgb32Blend, EveryPixelFollowsTheFormula) {
+TEST_P(Rgb32Blend, EveryPixelFollowsTheFormula) {
   const int32_t w = 39, h = 6, pitch = 4 * w + 12;
   std::mt19937 rng(21);
   for (const auto& [text, halo] :
@@ -58,7 +70,7 @@ TEST(Rgb32Blend, EveryPixelFollowsTheFormula) {
     std::vector<uint8_t> frame(pitch * h);
     for (auto& b : frame) b = static_cast<uint8_t>(rng());
     const std::vector<uint8_t> before = frame;
-    blend_rgb32(coverage.data(), w, h, PixelRect{0, 0, w, h}, frame.data(), pitch, text, halo);
+    blend(coverage.data(), w, h, PixelRect{0, 0, w, h}, frame.data(), pitch, text, halo);
     for (int32_t r = 0; r < h; ++r) {
       const int32_t row = h - 1 - r;
       for (int32_t x = 0; x < w; ++x) {
@@ -76,25 +88,25 @@ TEST(Rgb32Blend, EveryPixelFollowsTheFormula) {
   }
 }
 
-TEST(Rgb32Blend, ZeroEntriesLeaveEveryByteAlone) {
+TEST_P(Rgb32Blend, ZeroEntriesLeaveEveryByteAlone) {
   const int32_t w = 13, h = 7, pitch = 64;
   std::vector<uint8_t> coverage(2 * w * h, 0);
   std::vector<uint8_t> frame(pitch * h);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 37 + 1);
   const std::vector<uint8_t> before = frame;
-  blend_rgb32(coverage.data(), w, h, PixelRect{0, 0, w, h}, frame.data(), pitch, kYellow, kBlack);
+  blend(coverage.data(), w, h, PixelRect{0, 0, w, h}, frame.data(), pitch, kYellow, kBlack);
   EXPECT_EQ(frame, before);
 }
 
 // Coverage line r is picture line r from the top, memory row H - 1 - r; only
 // the first W pixels of H rows are touched, whatever the pitch.
-TEST(Rgb32Blend, CoverageLinesLandBottomUpWithinTheOverlaysSize) {
+TEST_P(Rgb32Blend, CoverageLinesLandBottomUpWithinTheOverlaysSize) {
   const int32_t w = 5, h = 4, pitch = 32;  // room for 8 pixels a row
   std::vector<uint8_t> coverage(2 * w * h, 0);
   for (int32_t r = 0; r < h; ++r)
     for (int32_t x = 0; x < w; ++x) coverage[2 * (r * w + x)] = static_cast<uint8_t>(r == 1 ? 64 : 0);
   std::vector<uint8_t> frame(pitch * (h + 1), 0x11);
-  blend_rgb32(coverage.data(), w, h, PixelRect{0, 0, w, h}, frame.data(), pitch, 0xFFFFFF, kBlack);
+  blend(coverage.data(), w, h, PixelRect{0, 0, w, h}, frame.data(), pitch, 0xFFFFFF, kBlack);
   for (int32_t row = 0; row <= h; ++row) {
     for (int32_t x = 0; x < pitch / 4; ++x) {
       for (int ch = 0; ch < 4; ++ch) {
@@ -105,15 +117,17 @@ TEST(Rgb32Blend, CoverageLinesLandBottomUpWithinTheOverlaysSize) {
   }
 }
 
-TEST(Rgb32Blend, RegionLimitsWhatIsVisited) {
+TEST_P(Rgb32Blend, RegionLimitsWhatIsVisited) {
   const int32_t w = 6, h = 3;
   std::vector<uint8_t> coverage(2 * w * h);
   for (size_t i = 0; i < coverage.size(); i += 2) coverage[i] = 64;
   std::vector<uint8_t> frame(4 * w * h, 0);
-  blend_rgb32(coverage.data(), w, h, PixelRect{2, 1, 4, 2}, frame.data(), 4 * w, 0xFFFFFF, kBlack);
+  blend(coverage.data(), w, h, PixelRect{2, 1, 4, 2}, frame.data(), 4 * w, 0xFFFFFF, kBlack);
   for (int32_t row = 0; row < h; ++row)
     for (int32_t x = 0; x < w; ++x)
       EXPECT_EQ(frame[row * 4 * w + 4 * x], (row == 1 && x >= 2 && x < 4) ? 0xFF : 0) << row << "," << x;
 }
+
+INSTANTIATE_TEST_SUITE_P(CpuLevels, Rgb32Blend, testing::ValuesIn(base::cpu_flag_levels()));
 
 }  // namespace

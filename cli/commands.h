@@ -8,7 +8,7 @@
 //      and in sub->callback(...) stores the work to do in `action`. It must
 //      not do the work inside the callback: main() runs `action` after the
 //      whole command line parsed, so errors are reported in one place.
-//   2. Declare it below and call it from main.cpp (one line).
+//   2. Declare it below and call it from add_all_commands() in app.cpp.
 //   3. Add the file to qv_cli in cli/CMakeLists.txt.
 // Commands that write a clip take the common options with
 // add_output_options()/add_render_options() (common_options.h). Commands

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "cli/command_errors.h"
+#include "cli/synopsis.h"
 
 namespace cli {
 
@@ -22,25 +23,36 @@ std::optional<int> parse_int(const std::string& text) {
 void add_output_options(CLI::App& sub, OutputOptions& o) {
   sub.add_option("-o,--output", o.output,
                  "output file: .mp4/.mkv/.mov/.nut..., or .png (frame_%05d.png for a sequence)")
+      ->type_name("OUTPUT")
       ->required();
-  sub.add_flag("-y", o.overwrite, "overwrite an existing output");
+  sub.add_flag("-y", o.overwrite, "overwrite an existing output")->group(kCommonGroup);
   add_selection_options(sub, o);
-  sub.add_flag("--quiet", o.quiet, "no progress line or summary");
-  sub.add_option("--video-codec", o.video_codec, "video encoder (default libx264; ffv1 for lossless)");
+  sub.add_flag("--quiet", o.quiet, "no progress line or summary")->group(kCommonGroup);
+  sub.add_option("--video-codec", o.video_codec, "video encoder (default libx264; ffv1 for lossless)")
+      ->type_name("NAME")
+      ->group(kCommonGroup);
   sub.add_option_function<int>(
          "--crf", [&o](const int& v) { o.crf = v; },
          "quality on the encoder's own scale: libx264 and libx265 0-51 (default 18 and 22), VP9 0-63 (default 31)")
-      ->check(CLI::Range(0, 63));
+      ->check(CLI::Range(0, 63))
+      ->type_name("N")
+      ->group(kCommonGroup);
   sub.add_option_function<std::string>(
-      "--preset", [&o](const std::string& v) { o.preset = v; }, "libx264 or libx265 preset (default medium)");
+         "--preset", [&o](const std::string& v) { o.preset = v; }, "libx264 or libx265 preset (default medium)")
+      ->type_name("NAME")
+      ->group(kCommonGroup);
   sub.add_option("--pix-fmt", o.pixel_format,
                  "pixel format of the video written (default: yuv420p for H.264, 4:2:0 at the input's depth for HEVC "
-                 "and VP9, the input's own family for FFV1, ProRes and PNG)");
+                 "and VP9, the input's own family for FFV1, ProRes and PNG)")
+      ->type_name("NAME")
+      ->group(kCommonGroup);
 }
 
 void add_render_options(CLI::App& sub, RenderOptions& o) {
   sub.add_option("INPUT", o.input, "input media file (video with audio)")->required();
-  sub.add_option("--plugin", o.plugin, "plugin module (default: Quorvane.so beside quorvane)");
+  sub.add_option("--plugin", o.plugin, "plugin module (default: Quorvane.so beside quorvane)")
+      ->type_name("PATH")
+      ->group(kCommonGroup);
   sub.add_flag("--overlay-only", o.overlay_only,
                "write only what the plugin draws, over transparency: .mov (ProRes 4444), .webm (VP9), .mkv (FFV1) "
                "or .png with alpha");

@@ -14,6 +14,7 @@
 #include "cli/plugin_loader.h"
 #include "cli/render_pipeline.h"
 #include "cli/surface_option.h"
+#include "cli/synopsis.h"
 #include "synth/synth_clip.h"
 
 namespace cli {
@@ -97,10 +98,13 @@ void add_demo_command(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<DemoOptions>();
   CLI::App* sub = app.add_subcommand("demo", "render a synthetic flight's gauges and calibration into a folder");
   sub->add_option("-o,--output", o->dir, "folder for gauges.mp4, calibration.mp4 and gauges.png")
+      ->type_name("DIR")
       ->capture_default_str();
-  sub->add_flag("-y", o->overwrite, "overwrite earlier demo files");
-  sub->add_flag("--quiet", o->quiet, "no progress lines or summaries");
-  sub->add_option("--plugin", o->plugin, "plugin module (default: Quorvane.so beside quorvane)");
+  sub->add_flag("-y", o->overwrite, "overwrite earlier demo files")->group(kCommonGroup);
+  sub->add_flag("--quiet", o->quiet, "no progress lines or summaries")->group(kCommonGroup);
+  sub->add_option("--plugin", o->plugin, "plugin module (default: Quorvane.so beside quorvane)")
+      ->type_name("PATH")
+      ->group(kCommonGroup);
   sub->callback([o, &action] { action = [o] { run_demo(*o); }; });
 }
 

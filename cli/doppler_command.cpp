@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/reference_bin.h"
 #include "cli/render_pipeline.h"
+#include "cli/synopsis.h"
 
 namespace cli {
 
@@ -56,13 +57,19 @@ void add_doppler_command(CLI::App& app, CommandAction& action) {
   CLI::App* sub = app.add_subcommand("doppler", "draw the Doppler peak bin and the speed it implies (Doppler)");
   add_render_options(*sub, options->render);
   CLI::Option* bin = sub->add_option_function<int>(
-      "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "the expected (stationary) FFT bin");
+      "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "the expected (stationary) FFT bin")
+      ->type_name("B");
   CLI::Option* hz = sub->add_option_function<double>(
       "--ref-hz", [o](const double& v) { o->ref_hz = v; },
-      "the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used");
+      "the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used")
+      ->type_name("F");
   bin->excludes(hz);
-  sub->add_option("--fft-exp", options->fft_exp, "FFT size as a power of two, e.g. 12 for 4096")->required();
-  sub->add_option("--text-size", options->text_size, "text height in 1/8 pixel")->capture_default_str();
+  sub->add_option("--fft-exp", options->fft_exp, "FFT size as a power of two, e.g. 12 for 4096")
+      ->type_name("E")
+      ->required();
+  sub->add_option("--text-size", options->text_size, "text height in 1/8 pixel")
+      ->type_name("N")
+      ->capture_default_str();
   sub->callback([options, &action] { action = [options] { run_doppler(*options); }; });
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/common_options.h"
+#include "cli/synopsis.h"
 
 namespace cli {
 
@@ -108,10 +109,17 @@ std::optional<int64_t> parse_time_us(const std::string& text) {
 
 void add_selection_options(CLI::App& sub, FrameSelection& s) {
   sub.add_option("--frames", s.frames, "only frames FIRST:LAST (inclusive, counted from 0), or the one frame N")
+      ->group(kCommonGroup)
       ->type_name("FIRST:LAST|N");
-  sub.add_option("--start", s.start, "only from this time on: seconds or [HH:]MM:SS[.ms]")->type_name("T");
-  sub.add_option("--duration", s.duration, "only this long from --start")->type_name("D");
-  sub.add_option("--end", s.end, "only up to this time (not included)")->type_name("T");
+  sub.add_option("--start", s.start, "only from this time on: seconds or [HH:]MM:SS[.ms]")
+      ->group(kCommonGroup)
+      ->type_name("T");
+  sub.add_option("--duration", s.duration, "only this long from --start")
+      ->group(kCommonGroup)
+      ->type_name("D");
+  sub.add_option("--end", s.end, "only up to this time (not included)")
+      ->group(kCommonGroup)
+      ->type_name("T");
 }
 
 FrameRange parse_frame_range(const std::string& text, int frame_count) {

@@ -12,6 +12,7 @@
 #include "cli/gauge_file.h"
 #include "cli/render_pipeline.h"
 #include "cli/surface_option.h"
+#include "cli/synopsis.h"
 
 namespace cli {
 
@@ -55,11 +56,13 @@ void add_gauges_command(CLI::App& app, CommandAction& action) {
   add_render_options(*sub, options->render);
   sub->add_option_function<int>(
       "--text-size", [o = options.get()](const int& v) { o->text_size = v; },
-      "label height in 1/8 pixel; 0 draws no labels (default 128)");
-  sub->add_option("--config", options->config, "gauge file (TOML) with text_size and [[surface]] blocks");
+      "label height in 1/8 pixel; 0 draws no labels (default 128)")->type_name("N");
+  sub->add_option("--config", options->config, "gauge file (TOML) with text_size and [[surface]] blocks")
+      ->type_name("FILE.toml");
   sub->add_option("--surface", options->surfaces,
                   "NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END, up to six; NAME is rudder, left_aileron, left_flap, "
                   "elevator, right_flap or right_aileron; replaces the --config file's surface of that name")
+      ->type_name("NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END")
       ->expected(1)
       ->allow_extra_args(false)  // one value per --surface, so INPUT may follow it
       ->take_all();

@@ -14,6 +14,7 @@
 #include "cli/common_options.h"
 #include "cli/output_checks.h"
 #include "cli/render_pipeline.h"
+#include "cli/synopsis.h"
 #include "host/script_environment.h"
 #include "media/output_file.h"
 #include "synth/synth_clip.h"
@@ -136,38 +137,52 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
   CLI::App* sub =
       app.add_subcommand("synth", "write a synthetic flight: moving test picture, servo pulse train in the audio");
   add_output_options(*sub, o->output);
-  sub->add_option("--seconds", o->seconds, "length")->check(kFinite)->capture_default_str();
-  sub->add_option("--size", o->size, "picture size WxH")->capture_default_str();
-  sub->add_option("--fps", o->fps, "frame rate N or N/D")->capture_default_str();
-  sub->add_option("--rate", o->rate, "audio samples per second")
+  sub->add_option("--seconds", o->seconds, "length")
+      ->type_name("S")
+      ->check(kFinite)
+      ->capture_default_str();
+  sub->add_option("--size", o->size, "picture size WxH")->type_name("WxH")->capture_default_str();
+  sub->add_option("--fps", o->fps, "frame rate N or N/D")
+      ->type_name("N[/D]")
+      ->capture_default_str();
+  sub->add_option("--rate", o->rate, "audio samples per second")->type_name("HZ")
       ->check(CLI::Range(1000, 384000))
       ->capture_default_str();
   sub->add_option("--sample-format", o->sample_format, "audio sample type")
+      ->type_name("u8|s16|s32|flt")
       ->check(CLI::IsMember({"u8", "s16", "s32", "flt"}))
       ->capture_default_str();
   sub->add_option("--audio-channels", o->audio_channels, "audio channels; the pulse train is on the first")
+      ->type_name("N")
       ->check(CLI::Range(1, 8))
       ->capture_default_str();
   sub->add_option("--pulse-channels", o->pulse_channels, "servo channels in the train; 0 for none")
+      ->type_name("N")
       ->check(CLI::Range(0, synth::kMaxPulseChannels))
       ->capture_default_str();
   sub->add_option("--tone", o->tone, "a sine tone of this frequency on the other audio channels (all, with no train)")
+      ->type_name("HZ")
       ->check(kFinite)
       ->check(CLI::PositiveNumber);
   sub->add_option("--fly-by", o->fly_by, "the tone's source flies past at this speed in m/s, closest mid-clip")
+      ->type_name("M/S")
       ->check(kFinite)
       ->check(CLI::Range(-300.0, 300.0));
-  sub->add_option("--widths", o->widths, "fixed widths in µs for channels 1, 2, ... (W1,W2,...); the rest sweep");
+  sub->add_option("--widths", o->widths, "fixed widths in µs for channels 1, 2, ... (W1,W2,...); the rest sweep")
+      ->type_name("W1,W2,...");
   sub->add_option("--level", o->level, "pulse swing, peak to peak, as a fraction of full scale")
+      ->type_name("L")
       ->check(kFinite)
       ->check(CLI::Range(0.0, 2.0))
       ->capture_default_str();
   sub->add_option("--offset", o->offset, "middle of the swing as a fraction of full scale")
+      ->type_name("O")
       ->check(kFinite)
       ->check(CLI::Range(-1.0, 1.0))
       ->capture_default_str();
   sub->add_flag("--invert", o->invert, "pulses go low instead of high");
-  sub->add_option("--widths-csv", o->widths_csv, "also write the widths of every pulse frame as CSV");
+  sub->add_option("--widths-csv", o->widths_csv, "also write the widths of every pulse frame as CSV")
+      ->type_name("FILE.csv");
   sub->callback([o, &action] {
     action = [o] {
       const synth::FlightParams params = flight_of(*o);

@@ -19,6 +19,7 @@
 #include "cli/interrupt.h"
 #include "cli/output_checks.h"
 #include "cli/progress.h"
+#include "cli/synopsis.h"
 #include "doppler/speed_readout.h"
 #include "filter/telemetry_overlay.h"
 #include "host/script_environment.h"
@@ -156,14 +157,17 @@ void add_telemetry_command(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<TelemetryOptions>();
   CLI::App* sub = app.add_subcommand("telemetry", "write what the filter decodes on every frame as CSV");
   sub->add_option("INPUT", o->input, "input media file (video with audio); - for standard input")->required();
-  sub->add_option("-o,--output", o->output, "CSV file (default, or -: standard output)");
-  sub->add_flag("-y", o->overwrite, "overwrite an existing output");
+  sub->add_option("-o,--output", o->output, "CSV file (default, or -: standard output)")
+      ->type_name("FILE.csv");
+  sub->add_flag("-y", o->overwrite, "overwrite an existing output")->group(kCommonGroup);
   add_selection_options(*sub, *o);
-  sub->add_flag("--quiet", o->quiet, "no progress line");
+  sub->add_flag("--quiet", o->quiet, "no progress line")->group(kCommonGroup);
   sub->add_option_function<int>(
-      "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest");
+      "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest")
+      ->type_name("B");
   sub->add_option_function<int>(
-      "--fft-exp", [o](const int& v) { o->fft_exp = v; }, "Doppler: transform size 2^E");
+      "--fft-exp", [o](const int& v) { o->fft_exp = v; }, "Doppler: transform size 2^E")
+      ->type_name("E");
   sub->callback([o, &action] { action = [o] { run_telemetry(*o); }; });
 }
 

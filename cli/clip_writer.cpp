@@ -15,7 +15,8 @@
 namespace cli {
 
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
-                const DecodedFrameCount& decoded, const std::optional<media::KeptInput>& kept) {
+                const DecodedFrameCount& decoded, const std::optional<media::KeptInput>& kept,
+                const FrameOrigins& origins) {
   const VideoInfo& vi = clip->GetVideoInfo();
   if (vi.num_frames <= 0 || !vi.HasVideo()) throw RuntimeFailure("the clip to write has no frames");
   if (!vi.IsRGB32()) throw RuntimeFailure("the clip to write is not RGB32; its frames cannot be written");
@@ -42,7 +43,7 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
         const int real = decoded();
         if (real >= 0 && n >= real) break;  // the input is shorter than it claims
       }
-      writer->write(std::move(frame), audio.read(*clip, n, env));
+      writer->write(std::move(frame), audio.read(*clip, n, env), origins ? origins(n) : media::FrameOrigin{});
       ++written;
       progress.update(written);
     }

@@ -12,6 +12,7 @@
 #include "cli/common_options.h"
 #include "filter/host_interface.h"
 #include "media/writer.h"
+#include "media/frame_origin.h"
 
 namespace cli {
 
@@ -20,10 +21,16 @@ namespace cli {
 // frame; frames past it are not written.
 using DecodedFrameCount = std::function<int()>;
 
+// The source's picture behind frame n and its decoded samples, asked right
+// after frame n; where the written frame still equals that picture, the
+// samples go to the file as they are.
+using FrameOrigins = std::function<media::FrameOrigin(int)>;
+
 // `input` names the file that must not be overwritten ("" for none);
 // `decoded`, when given, tells where a truncated input really ends; `kept`
 // is what the output keeps of the input file (none for a clip of our own).
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
-                const DecodedFrameCount& decoded = {}, const std::optional<media::KeptInput>& kept = std::nullopt);
+                const DecodedFrameCount& decoded = {}, const std::optional<media::KeptInput>& kept = std::nullopt,
+                const FrameOrigins& origins = {});
 
 }  // namespace cli

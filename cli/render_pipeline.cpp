@@ -28,8 +28,9 @@ void render(const RenderOptions& options, const FilterBuilder& build) {
   PClip clip = build(*plugin.env, PClip(source.get()));
   // The source learns of a truncated input while the filter reads it.
   media::SourceClip* reader = source.get();
-  write_clip(clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); },
-             media::KeptInput{source->properties()});
+  write_clip(
+      clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); },
+      media::KeptInput{source->properties()}, [reader](int n) { return reader->origin(n); });
 }
 
 }  // namespace cli

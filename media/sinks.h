@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "filter/host_interface.h"
+#include "media/frame_origin.h"
+#include "media/pass_through.h"
 #include "media/writer.h"
 
 namespace media {
@@ -16,7 +18,10 @@ namespace media {
 class Sink {
  public:
   virtual ~Sink() = default;
-  virtual void encode(const VideoFrame& frame, const std::vector<uint8_t>& audio) = 0;
+  // On the caller's thread, before the frame is queued: what of the decoded
+  // picture behind it can pass through. Nothing, unless the sink can use it.
+  virtual PassThrough prepare(const VideoFrame&, const FrameOrigin&) const { return {}; }
+  virtual void encode(const VideoFrame& frame, const PassThrough& pass, const std::vector<uint8_t>& audio) = 0;
   // Flushes and closes; `stopping` says the work is being abandoned.
   virtual void close(const std::function<bool()>& stopping) = 0;
   virtual void commit(bool overwrite) = 0;

@@ -139,6 +139,7 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   picture_->height = c->height;
   if (av_frame_get_buffer(picture_.get(), 0) < 0) throw MediaError("out of memory for a picture");
   packet_ = make_packet();
+  shared_ = make_frame();
   own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
   if (own_kernel_) to_yuv_ = rgb_to_yuv_weights(encoding_);
   if (c->pix_fmt != source_format_ && !own_kernel_) {
@@ -149,10 +150,67 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   }
 }
 
-void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& sink) {
+PassThrough VideoEncoder::prepare(const VideoFrame& frame, const FrameOrigin& origin) const {
+  const AVCodecContext* c = context_.get();
+  if (!origin || !can_pass_through(origin.decoded.get(), c->pix_fmt, c->width, c->height, encoding_.full_range))
+    return {};
+  const VideoFrame& given = *origin.given;
+  if (given.GetRowSize() != frame.GetRowSize() || given.GetHeight() != frame.GetHeight()) return {};
+  PassThrough pass;
+  pass.decoded = origin.decoded;
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(c->pix_fmt);
+  if (frame.GetReadPtr() == given.GetReadPtr()) {
+    // The module handed back the picture it was given.
+    pass.changed.log2_w = d->log2_chroma_w;
+    pass.changed.log2_h = d->log2_chroma_h;
+    return pass;
+  }
+  find_changed_blocks(frame.GetReadPtr(), frame.GetPitch(), given.GetReadPtr(), given.GetPitch(), c->width, c->height,
+                      d->log2_chroma_w, d->log2_chroma_h, pass.changed);
+  return pass;
+}
+
+void VideoEncoder::send(const VideoFrame& frame, const PassThrough& pass, int64_t pts, const PacketSink& sink) {
   AVFrame* p = picture_.get();
-  // The encoder may still hold the previous picture.
-  if (av_frame_make_writable(p) < 0) throw MediaError("out of memory for a picture");
+  if (pass && pass.changed.changed == 0) {
+    // Nothing changed: the decoded picture is encoded as it is, without a
+    // copy. Only its buffers go along: the decoder's frame type and side
+    // data are no business of the encoder.
+    p = shared_.get();
+    av_frame_unref(p);
+    p->format = pass.decoded->format;
+    p->width = pass.decoded->width;
+    p->height = pass.decoded->height;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+      p->data[i] = pass.decoded->data[i];
+      p->linesize[i] = pass.decoded->linesize[i];
+      if (pass.decoded->buf[i] && !(p->buf[i] = av_buffer_ref(pass.decoded->buf[i])))
+        throw MediaError("out of memory for a picture");
+    }
+    p->extended_data = p->data;
+  } else {
+    // The encoder may still hold the previous picture.
+    if (av_frame_make_writable(p) < 0) throw MediaError("out of memory for a picture");
+    converted_ready_ = false;
+    if (pass)
+      assemble_picture(pass, p, [&](const BlockRun& run) { convert_run(frame, p, run); });
+    else
+      convert(frame, p);
+  }
+  p->pts = pts;
+  p->interlaced_frame = interlaced_;
+  p->top_field_first = top_field_first_;
+  p->color_primaries = context_->color_primaries;
+  p->color_trc = context_->color_trc;
+  p->colorspace = context_->colorspace;
+  p->color_range = context_->color_range;
+  p->chroma_location = context_->chroma_sample_location;
+  p->sample_aspect_ratio = context_->sample_aspect_ratio;
+  encode(context_.get(), p, packet_.get(), sink);
+  if (p == shared_.get()) av_frame_unref(p);
+}
+
+void VideoEncoder::convert(const VideoFrame& frame, AVFrame* p) {
   const int height = p->height;
   const int pitch = frame.GetPitch();
   const uint8_t* bottom_up_top = frame.GetReadPtr() + static_cast<ptrdiff_t>(height - 1) * pitch;
@@ -172,16 +230,36 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
     const int src_stride[4] = {-pitch, 0, 0, 0};
     sws_scale(scaler_.get(), src, src_stride, 0, height, p->data, p->linesize);
   }
-  p->pts = pts;
-  p->interlaced_frame = interlaced_;
-  p->top_field_first = top_field_first_;
-  p->color_primaries = context_->color_primaries;
-  p->color_trc = context_->color_trc;
-  p->colorspace = context_->colorspace;
-  p->color_range = context_->color_range;
-  p->chroma_location = context_->chroma_sample_location;
-  p->sample_aspect_ratio = context_->sample_aspect_ratio;
-  encode(context_.get(), p, packet_.get(), sink);
+}
+
+void VideoEncoder::convert_run(const VideoFrame& frame, AVFrame* p, const BlockRun& run) {
+  if (own_kernel_) {
+    // The kernel works on 2x2 blocks alone, so a run converts as a picture
+    // of its own columns; x0 is even.
+    const int x0 = run.x0;
+    const Yuv420Planes planes{p->data[0] + x0, p->data[1] + x0 / 2, p->data[2] + x0 / 2,
+                              p->linesize[0],  p->linesize[1],      p->linesize[2]};
+    rgb32_to_yuv420(frame.GetReadPtr() + 4 * static_cast<ptrdiff_t>(x0), frame.GetPitch(), run.x1 - x0, p->height,
+                    planes, to_yuv_, run.y0, run.y1);
+    return;
+  }
+  // swscale's filters reach across blocks: convert the whole picture once per
+  // frame and take the run from it, so a run holds exactly what a whole
+  // conversion would.
+  AVFrame* whole = converted_.get();
+  if (!converted_ready_) {
+    if (!whole) {
+      converted_ = make_frame();
+      whole = converted_.get();
+      whole->format = p->format;
+      whole->width = p->width;
+      whole->height = p->height;
+      if (av_frame_get_buffer(whole, 0) < 0) throw MediaError("out of memory for a picture");
+    }
+    convert(frame, whole);
+    converted_ready_ = true;
+  }
+  copy_run(whole, p, run);
 }
 
 void VideoEncoder::flush(const PacketSink& sink) { encode(context_.get(), nullptr, packet_.get(), sink); }

@@ -9,7 +9,9 @@
 
 #include "filter/host_interface.h"
 #include "media/ffmpeg_helpers.h"
+#include "media/frame_origin.h"
 #include "media/parallel_bands.h"
+#include "media/pass_through.h"
 #include "media/writer.h"
 #include "media/yuv_coefficients.h"
 
@@ -26,15 +28,29 @@ class VideoEncoder {
                bool immediate = false);
 
   AVCodecContext* context() const { return context_.get(); }
-  void send(const VideoFrame& frame, int64_t pts, const PacketSink& sink);
+
+  // Which blocks of the decoded picture behind `frame` can pass through;
+  // empty when the frame must be converted whole (no origin, another pixel
+  // format or range). Reads only what is fixed once the encoder is open, so
+  // it runs on the caller's thread while send() runs on the encode thread.
+  PassThrough prepare(const VideoFrame& frame, const FrameOrigin& origin) const;
+
+  void send(const VideoFrame& frame, const PassThrough& pass, int64_t pts, const PacketSink& sink);
+  void send(const VideoFrame& frame, int64_t pts, const PacketSink& sink) { send(frame, PassThrough{}, pts, sink); }
   void flush(const PacketSink& sink);
 
  private:
+  // The module's picture into the encoder's format: all of it, or one run of blocks.
+  void convert(const VideoFrame& frame, AVFrame* p);
+  void convert_run(const VideoFrame& frame, AVFrame* p, const BlockRun& run);
 
   AVPixelFormat source_format_ = AV_PIX_FMT_BGR0;  // BGRA when the fourth byte is alpha
   CodecContext context_;
   Frame picture_;
   Packet packet_;
+  Frame converted_;               // a whole conversion, for formats converted by swscale, whose runs are copied from it
+  bool converted_ready_ = false;  // converted_ holds the frame being sent
+  Frame shared_;                  // the decoded picture itself, when nothing in it changed
   Scaler scaler_;
   ParallelBands bands_;
   YuvEncoding encoding_;  // the matrix and range of a YUV output

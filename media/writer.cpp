@@ -1,5 +1,6 @@
 #include "media/writer.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -12,7 +13,9 @@ namespace media {
 
 namespace {
 
-constexpr size_t kEncodeQueue = 6;  // frames between the filter and the encoder
+// Between the filter and the encoder: six frames at most, fewer where they
+// are large.
+constexpr size_t kEncodeQueueBytes = size_t{72} << 20;
 
 // Runs one sink on an encode thread of its own behind a short queue.
 class QueuedWriter final : public Writer {
@@ -28,9 +31,16 @@ class QueuedWriter final : public Writer {
     if (thread_.joinable()) thread_.join();
   }
 
-  void write(PVideoFrame frame, std::vector<uint8_t> audio) override {
+  void write(PVideoFrame frame, std::vector<uint8_t> audio, const FrameOrigin& origin) override {
     if (failed_) rethrow();
-    if (!queue_.push(Item{std::move(frame), std::move(audio)})) rethrow();
+    PassThrough pass = sink_->prepare(*frame, origin);
+    size_t bytes = static_cast<size_t>(frame->GetPitch()) * frame->GetHeight() + audio.size();
+    if (pass)
+      for (const AVBufferRef* b : pass.decoded->buf)
+        if (b) bytes += b->size;
+    if (!queue_.push(Item{std::move(frame), std::move(audio), std::move(pass)},
+                     std::max(bytes, kEncodeQueueBytes / 6)))
+      rethrow();
   }
 
   void finish() override {
@@ -47,6 +57,7 @@ class QueuedWriter final : public Writer {
   struct Item {
     PVideoFrame frame;
     std::vector<uint8_t> audio;
+    PassThrough pass;
   };
 
   bool stopping() const { return abandon_ || (cancel_ && cancel_->load()); }
@@ -55,7 +66,7 @@ class QueuedWriter final : public Writer {
     try {
       while (auto item = queue_.pop()) {
         if (stopping()) break;
-        sink_->encode(*item->frame, item->audio);
+        sink_->encode(*item->frame, item->pass, item->audio);
       }
       if (!stopping()) sink_->close([this] { return stopping(); });
     } catch (...) {
@@ -74,7 +85,7 @@ class QueuedWriter final : public Writer {
   std::unique_ptr<Sink> sink_;
   bool overwrite_;
   const std::atomic<bool>* cancel_;
-  BoundedQueue<Item> queue_{kEncodeQueue};
+  BoundedQueue<Item> queue_{kEncodeQueueBytes};
   std::atomic<bool> abandon_{false};
   std::atomic<bool> failed_{false};
   std::exception_ptr error_;  // written before failed_ is set

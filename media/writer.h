@@ -28,6 +28,7 @@
 
 #include "filter/host_interface.h"
 #include "media/video_properties.h"
+#include "media/frame_origin.h"
 
 namespace media {
 
@@ -64,8 +65,12 @@ class Writer {
   virtual ~Writer() = default;
 
   // One RGB32 frame (bottom line first) and the audio that plays with it:
-  // whole sample frames of vi's sample type, interleaved.
-  virtual void write(PVideoFrame frame, std::vector<uint8_t> audio) = 0;
+  // whole sample frames of vi's sample type, interleaved. `origin`, when
+  // given, is the source picture the frame was made from: wherever the frame
+  // still equals it, the decoded samples are written as they are (when the
+  // output's pixel format is the input's). The comparison runs here, on the
+  // caller's thread.
+  virtual void write(PVideoFrame frame, std::vector<uint8_t> audio, const FrameOrigin& origin = {}) = 0;
   // Flushes the encoders, closes the file and renames everything into place.
   virtual void finish() = 0;
   // What is written, e.g. "libx264 yuv420p, aac 44100 Hz 2 ch".

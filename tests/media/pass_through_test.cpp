@@ -1,0 +1,115 @@
+#include "media/pass_through.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/video_frame.h"
+#include "media/source_clip.h"
+#include "media/writer.h"
+#include "tests/media/ffmpeg_fixture.h"
+
+namespace {
+
+using fixture::TempDir;
+
+constexpr int kWidth = 48, kHeight = 32, kFrames = 4;
+// The overlay: odd edges, so blocks on its border are partly covered.
+constexpr int kX0 = 9, kX1 = 21, kY0 = 5, kY1 = 14;
+
+struct Layout {
+  const char* pix_fmt;
+  const char* encode;  // how the input is made
+  int log2_w, log2_h, bytes;
+};
+
+// The module's picture: frame 0 handed back as it is, frame 1 an unchanged
+// copy, the others a copy with a yellow rectangle.
+PVideoFrame module_picture(const PVideoFrame& given, int n) {
+  if (n == 0) return given;
+  PVideoFrame out = host::copy_frame(*given);
+  if (n == 1) return out;
+  for (int y = kY0; y < kY1; ++y)
+    for (int x = kX0; x < kX1; ++x) {
+      const uint32_t yellow = 0xFFFF00;
+      std::memcpy(out->GetWritePtr() + static_cast<ptrdiff_t>(kHeight - 1 - y) * out->GetPitch() + 4 * x, &yellow, 4);
+    }
+  return out;
+}
+
+// Writes the clip's frames through the module picture, with or without the
+// source's origins, to FFV1 in the input's own pixel format.
+void render(media::SourceClip& clip, const std::string& path, const char* pix_fmt, bool with_origin) {
+  media::WriterOptions options;
+  options.video_codec = "ffv1";
+  options.pixel_format = pix_fmt;
+  VideoInfo vi = clip.GetVideoInfo();
+  vi.audio_samples_per_second = 0;
+  auto writer = media::Writer::create(path, vi, 0, options);
+  for (int n = 0; n < kFrames; ++n) {
+    PVideoFrame given = clip.GetFrame(n, nullptr);
+    writer->write(module_picture(given, n), {}, with_origin ? clip.origin(n) : media::FrameOrigin{});
+  }
+  writer->finish();
+}
+
+std::vector<uint8_t> raw_planes(const std::string& path, const char* pix_fmt) {
+  std::string out;
+  fixture::run("ffmpeg -v error -i " + fixture::quote(path) + " -f rawvideo -pix_fmt " + pix_fmt + " -", &out);
+  return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+class PassThroughFormats : public ::testing::TestWithParam<Layout> {};
+
+// Outside the changed blocks the file holds the decoded input sample for
+// sample; inside, what converting the module's whole picture gives.
+TEST_P(PassThroughFormats, UntouchedBlocksKeepTheInputsSamples) {
+  const Layout& l = GetParam();
+  TempDir dir;
+  const std::string input = dir.file("in.mkv");
+  fixture::ffmpeg("-f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                  ":rate=25 -frames:v " + std::to_string(kFrames) + " " + l.encode + " -pix_fmt " + l.pix_fmt + " " +
+                  fixture::quote(input));
+  Handle<media::SourceClip> clip = media::SourceClip::open(input);
+  render(*clip, dir.file("kept.mkv"), l.pix_fmt, true);
+  render(*clip, dir.file("whole.mkv"), l.pix_fmt, false);
+  const std::vector<uint8_t> in = raw_planes(input, l.pix_fmt);
+  const std::vector<uint8_t> kept = raw_planes(dir.file("kept.mkv"), l.pix_fmt);
+  const std::vector<uint8_t> whole = raw_planes(dir.file("whole.mkv"), l.pix_fmt);
+  const int cw = kWidth >> l.log2_w, ch = kHeight >> l.log2_h;
+  const size_t frame_bytes = static_cast<size_t>(kWidth * kHeight + 2 * cw * ch) * l.bytes;
+  ASSERT_EQ(in.size(), kFrames * frame_bytes);
+  ASSERT_EQ(kept.size(), in.size());
+  ASSERT_EQ(whole.size(), in.size());
+
+  int differs_outside = 0;  // where converting everything would have lost the input's samples
+  for (int n = 0; n < kFrames; ++n) {
+    size_t at = n * frame_bytes;
+    for (int plane = 0; plane < 3; ++plane) {
+      const int sw = plane ? l.log2_w : 0, sh = plane ? l.log2_h : 0;
+      const int w = kWidth >> sw, h = kHeight >> sh;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, at += l.bytes) {
+          // The chroma block of this sample, in pixels, against the overlay.
+          const int bx = (x << sw) >> l.log2_w, by = (y << sh) >> l.log2_h;
+          const int px0 = bx << l.log2_w, px1 = (bx + 1) << l.log2_w;
+          const int py0 = by << l.log2_h, py1 = (by + 1) << l.log2_h;
+          const bool changed = n >= 2 && px1 > kX0 && px0 < kX1 && py1 > kY0 && py0 < kY1;
+          const std::vector<uint8_t>& want = changed ? whole : in;
+          ASSERT_EQ(0, std::memcmp(&kept[at], &want[at], l.bytes))
+              << l.pix_fmt << " frame " << n << " plane " << plane << " sample " << x << "," << y
+              << (changed ? " (changed block)" : " (unchanged block)");
+          if (!changed && std::memcmp(&whole[at], &in[at], l.bytes)) ++differs_outside;
+        }
+    }
+  }
+  EXPECT_GT(differs_outside, 0) << "the whole conversion keeps every sample; the test shows nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PassThroughFormats,
+                         ::testing::Values(Layout{"yuv420p", "-c:v libx264 -crf 30", 1, 1, 1},
+                                           Layout{"yuv420p10le", "-c:v ffv1", 1, 1, 2},
+                                           Layout{"yuv422p", "-c:v ffv1", 1, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.pix_fmt); });
+
+}  // namespace

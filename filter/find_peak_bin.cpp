@@ -12,7 +12,6 @@ int32_t TelemetryOverlay::find_peak_bin(int32_t n, IScriptEnvironment* env) {
 
   read_window(n, env);
   const doppler::PeakSearch found = doppler::search_peak(samples(), fft_size, ref_bin);
-  if (found.transformed) ++transforms;
 
   last_frame = n;
   peak_bin = found.peak;

@@ -53,7 +53,6 @@ PClip SampleTypeConverter::Create(PClip clip, int accepted, int target) {
 SampleTypeConverter::SampleTypeConverter(PClip clip, int target)
     : GenericVideoFilter(std::move(clip)),
       src_type(static_cast<uint8_t>(vi.sample_type)),
-      dst_type(static_cast<uint8_t>(target)),
       src_sample_bytes(bytes_per_sample(vi.sample_type)) {
   vi.sample_type = target;
 }

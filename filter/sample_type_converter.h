@@ -27,7 +27,6 @@ class SampleTypeConverter : public GenericVideoFilter {
   SampleTypeConverter(PClip clip, int target);
 
   uint8_t src_type;
-  uint8_t dst_type;
   int32_t src_sample_bytes;
   std::vector<uint8_t> raw_buffer;
   std::vector<float> float_buffer;

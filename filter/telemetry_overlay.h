@@ -64,9 +64,6 @@ class TelemetryOverlay : public GenericVideoFilter {
   int32_t layout_done = 0;
   int32_t text_enabled = 0;
   std::unique_ptr<text::TextOverlay> overlay;
-
-  // Transforms performed, for tests and benchmarks.
-  int64_t transforms = 0;
 };
 
 }  // namespace filter

@@ -29,11 +29,6 @@ int32_t PulseTrain::width_us(int64_t f, int32_t k) const {
   return std::clamp(static_cast<int32_t>(std::lround(w)), kMinWidthUs, kMaxWidthUs);
 }
 
-int64_t PulseTrain::frames_before(double t_us) const {
-  if (t_us <= p_.start_us) return 0;
-  return static_cast<int64_t>(std::ceil((t_us - p_.start_us) / period_us_));
-}
-
 double PulseTrain::rising_edge_us(int64_t f, int32_t k) const {
   double a = frame_start_us(f);
   for (int32_t i = 1; i <= k; ++i) a += width_us(f, i);

@@ -41,8 +41,6 @@ class PulseTrain {
   double frame_start_us(int64_t f) const { return p_.start_us + static_cast<double>(f) * period_us_; }
   // Width of channel k (1-based) in frame f, whole microseconds.
   int32_t width_us(int64_t f, int32_t k) const;
-  // Number of frames whose first pulse starts before t_us.
-  int64_t frames_before(double t_us) const;
 
   // Where a rising-edge decoder sees pulse k (0..channels) of frame f: the
   // leading edge normally, the trailing edge when inverted. Either way the

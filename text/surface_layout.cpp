@@ -59,10 +59,4 @@ void RectSet::remove_within(const PixelRect& rect) {
   }
 }
 
-bool RectSet::covers(int32_t x, int32_t y) const {
-  for (const PixelRect& r : *this)
-    if (r.contains(x, y)) return true;
-  return false;
-}
-
 }  // namespace text

@@ -46,7 +46,6 @@ class RectSet {
   int size() const { return count_; }
   const PixelRect* begin() const { return rects_.data(); }
   const PixelRect* end() const { return rects_.data() + count_; }
-  bool covers(int32_t x, int32_t y) const;
 
  private:
   std::array<PixelRect, kMaxRects> rects_{};

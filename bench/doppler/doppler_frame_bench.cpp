@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 #include "host/video_frame.h"
 
@@ -23,7 +23,7 @@ constexpr int kFps = 25;
 constexpr int kFrames = 250;
 
 VideoInfo clip_info() {
-  return host::rgb32_info(kWidth, kHeight, kFps, 1, kFrames, kRate, SAMPLE_INT16, 1, int64_t{kRate} / kFps * kFrames);
+  return test_support::rgb32_info(kWidth, kHeight, kFps, 1, kFrames, kRate, SAMPLE_INT16, 1, int64_t{kRate} / kFps * kFrames);
 }
 
 std::vector<uint8_t> tone_audio(const VideoInfo& vi, int32_t fft_size, int32_t bin) {
@@ -46,7 +46,7 @@ class HandOverClip : public GenericVideoFilter {
 };
 
 void BM_FrameCopy(benchmark::State& state) {
-  const PVideoFrame picture = host::pattern_frame(clip_info(), 5);
+  const PVideoFrame picture = test_support::pattern_frame(clip_info(), 5);
   for (auto _ : state) benchmark::DoNotOptimize(host::copy_frame(*picture));
   state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
 }
@@ -54,7 +54,7 @@ BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 
 // The copy alone, rows into a frame made once: no allocator or page-fault cost in it.
 void BM_FrameCopyRows(benchmark::State& state) {
-  const PVideoFrame picture = host::pattern_frame(clip_info(), 5);
+  const PVideoFrame picture = test_support::pattern_frame(clip_info(), 5);
   PVideoFrame target = host::new_frame(clip_info());
   for (auto _ : state) {
     uint8_t* dst = target->GetWritePtr();
@@ -75,10 +75,11 @@ void BM_DopplerFrame(benchmark::State& state) {
   const bool new_frames = state.range(1) != 0;
   const bool shared = state.range(2) != 0;
   const VideoInfo vi = clip_info();
-  const PVideoFrame picture = host::pattern_frame(vi, 5);
+  const PVideoFrame picture = test_support::pattern_frame(vi, 5);
   const int32_t fft_size = int32_t{1} << exponent;
   host::ScriptEnvironment env;
-  PClip source = new host::MemoryClip(vi, {picture}, tone_audio(vi, fft_size, fft_size / 8 + 7));
+  auto* memory = new test_support::MemoryClip(vi, {picture}, tone_audio(vi, fft_size, fft_size / 8 + 7));
+  PClip source = memory;
   auto* hand_over = shared ? nullptr : new HandOverClip(source);
   TelemetryOverlay filter(shared ? source : PClip(hand_over), 128, fft_size / 8, exponent, &env);
 
@@ -92,7 +93,8 @@ void BM_DopplerFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(filter.doppler_frame(n, &env));
     if (new_frames && ++n == kFrames) n = filter.window_lead;
   }
-  state.counters["transforms"] = static_cast<double>(filter.transforms);
+  // One window read per search: the filter reads audio only to transform it.
+  state.counters["transforms"] = static_cast<double>(memory->get_audio_calls);
 }
 BENCHMARK(BM_DopplerFrame)
     ->ArgNames({"exp", "new", "shared"})

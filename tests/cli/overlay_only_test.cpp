@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "cli/overlay_only.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/module_loader.h"
 #include "host/script_environment.h"
 #include "tests/cli/command_runner.h"
@@ -81,8 +81,8 @@ TEST(OverlayOnlyClip, ReadsNoPictureAndTheAudioOnce) {
   const int64_t samples = static_cast<int64_t>(frames) * rate / 25;
   std::vector<uint8_t> audio(static_cast<size_t>(samples) * 4);
   for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i * 37 >> 3);
-  Handle<host::MemoryClip> input(
-      new host::MemoryClip(host::rgb32_info(320, 240, 25, 1, frames, rate, SAMPLE_INT16, 2, samples), {}, audio));
+  Handle<test_support::MemoryClip> input(
+      new test_support::MemoryClip(test_support::rgb32_info(320, 240, 25, 1, frames, rate, SAMPLE_INT16, 2, samples), {}, audio));
   host::ScriptEnvironment env;
   std::unique_ptr<host::LoadedModule> module = host::LoadedModule::load(QV_PLUGIN_PATH, &env);
   int builds = 0;

@@ -8,7 +8,7 @@
 
 #include "doppler/speed_readout.h"
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 #include "host/video_frame.h"
 #include "tests/doppler/synthetic_window.h"
@@ -36,17 +36,17 @@ class AlternatingParity : public GenericVideoFilter {
 
 struct Fixture {
   host::ScriptEnvironment env;
-  host::MemoryClip* source = nullptr;  // held by the filter's child
+  test_support::MemoryClip* source = nullptr;  // held by the filter's child
   std::unique_ptr<TelemetryOverlay> filter;
   PVideoFrame picture;
 
   // Tones on bins of a 2^exponent transform over the whole clip.
   Fixture(int32_t ref_bin, int32_t exponent, std::vector<Tone> tones, bool alternate = false, bool parity = false) {
     const int64_t samples = int64_t{kRate} / kFps * kFrames;
-    const VideoInfo vi = host::rgb32_info(kWidth, kHeight, kFps, 1, kFrames, kRate, SAMPLE_INT16, 1, samples);
-    picture = host::pattern_frame(vi, 7);
+    const VideoInfo vi = test_support::rgb32_info(kWidth, kHeight, kFps, 1, kFrames, kRate, SAMPLE_INT16, 1, samples);
+    picture = test_support::pattern_frame(vi, 7);
     source =
-        new host::MemoryClip(vi, {picture}, tone_bytes(static_cast<int32_t>(samples), 1 << exponent, tones), parity);
+        new test_support::MemoryClip(vi, {picture}, tone_bytes(static_cast<int32_t>(samples), 1 << exponent, tones), parity);
     PClip child(source);
     if (alternate) child = new AlternatingParity(child);
     filter = std::make_unique<TelemetryOverlay>(child, 128, ref_bin, exponent, &env);
@@ -60,13 +60,11 @@ TEST(FindPeakBin, FramesBeforeTheLeadShowTheReferenceAndFetchNothing) {
     EXPECT_EQ(f.filter->find_peak_bin(n, &f.env), 100) << n;
   }
   EXPECT_EQ(f.source->get_audio_calls, 0);
-  EXPECT_EQ(f.filter->transforms, 0);
   EXPECT_EQ(f.filter->last_frame, -1);
   EXPECT_EQ(f.filter->peak_bin, -1);
 
   EXPECT_EQ(f.filter->find_peak_bin(2, &f.env), 110);  // the first frame at the lead is searched
   EXPECT_EQ(f.source->get_audio_calls, 1);
-  EXPECT_EQ(f.filter->transforms, 1);
   // Going back before the lead leaves the cache as it was.
   EXPECT_EQ(f.filter->find_peak_bin(1, &f.env), 100);
   EXPECT_EQ(f.filter->last_frame, 2);
@@ -78,7 +76,6 @@ TEST(FindPeakBin, OneEntryCache) {
   Fixture f(100, 12, {{93, 8000.0}});
   ASSERT_EQ(f.filter->window_lead, 1);
   for (int32_t n : {5, 5, 7, 5}) EXPECT_EQ(f.filter->find_peak_bin(n, &f.env), 93) << n;
-  EXPECT_EQ(f.filter->transforms, 3);
   EXPECT_EQ(f.source->get_audio_calls, 3);
   EXPECT_EQ(f.filter->last_frame, 5);
 }
@@ -88,10 +85,10 @@ TEST(FindPeakBin, TransformsTheFirstTransformLengthOfTheFramesOwnWindow) {
   // the window's tail, which is not transformed. Frame 8's window starts at 13440, inside the tone.
   host::ScriptEnvironment env;
   const int32_t samples = kRate / kFps * kFrames;
-  const VideoInfo vi = host::rgb32_info(kWidth, kHeight, kFps, 1, kFrames, kRate, SAMPLE_INT16, 1, samples);
+  const VideoInfo vi = test_support::rgb32_info(kWidth, kHeight, kFps, 1, kFrames, kRate, SAMPLE_INT16, 1, samples);
   auto audio = tone_bytes(samples, 4096, {{105, 8000.0}});
   std::memset(audio.data(), 0, size_t{7680 + 4096} * 2);
-  auto* source = new host::MemoryClip(vi, {host::pattern_frame(vi, 1)}, audio);
+  auto* source = new test_support::MemoryClip(vi, {test_support::pattern_frame(vi, 1)}, audio);
   TelemetryOverlay filter(source, 128, 100, 12, &env);
   ASSERT_EQ(filter.window_start(5), 7680);
   ASSERT_EQ(filter.window_len, 5760);
@@ -163,7 +160,7 @@ TEST(DopplerFrame, LineLandsWhereTheParitySaysOnEveryFrame) {
       EXPECT_LE(c.min_x, 64) << n;
     }
   }
-  EXPECT_EQ(f.filter->transforms, kFrames - 2);  // every frame from the lead on, once each
+  EXPECT_EQ(f.source->get_audio_calls, kFrames - 2);  // every frame from the lead on, once each
 
   // The same line on both sides lies exactly (512 - 32) / 8 = 60 columns apart.
   const Changes left = changes(f.filter->doppler_frame(4, &f.env), f.picture);
@@ -215,7 +212,7 @@ TEST(DopplerFrame, DrawsExactlyTheExpectedLine) {
 
 TEST(DopplerFrame, ChildsFrameIsNotWrittenAndTextDoesNotCarryOver) {
   Fixture f(100, 12, {{110, 8000.0}}, false, /*parity=*/true);
-  const PVideoFrame before = host::pattern_frame(f.source->GetVideoInfo(), 7);
+  const PVideoFrame before = test_support::pattern_frame(f.source->GetVideoInfo(), 7);
   const PVideoFrame first = f.filter->doppler_frame(3, &f.env);
   EXPECT_EQ(changes(f.picture, before).count, 0) << "the child's stored frame was drawn on";
   EXPECT_GT(changes(first, before).count, 0);
@@ -250,9 +247,9 @@ TEST(DopplerFrame, NarrowFrameStartsLeftOfThePicture) {
   const auto audio = tone_bytes(4 * 1920, 1024, {{110, 4000.0}});
   Changes drawn[2];
   for (int wide : {0, 1}) {
-    const VideoInfo vi = host::rgb32_info(wide ? 320 : 100, 40, kFps, 1, 4, kRate, SAMPLE_INT16, 1, 4 * 1920);
-    const PVideoFrame picture = host::pattern_frame(vi, 3);
-    TelemetryOverlay filter(new host::MemoryClip(vi, {picture}, audio, /*parity=*/wide == 1), 128, 100, 10, &env);
+    const VideoInfo vi = test_support::rgb32_info(wide ? 320 : 100, 40, kFps, 1, 4, kRate, SAMPLE_INT16, 1, 4 * 1920);
+    const PVideoFrame picture = test_support::pattern_frame(vi, 3);
+    TelemetryOverlay filter(new test_support::MemoryClip(vi, {picture}, audio, /*parity=*/wide == 1), 128, 100, 10, &env);
     drawn[wide] = changes(filter.doppler_frame(1, &env), picture);
     EXPECT_EQ(filter.peak_bin, 110);
   }
@@ -266,8 +263,8 @@ TEST(DopplerFrame, SmallestAndLargestTransforms) {
   host::ScriptEnvironment env;
   // Exponent 1: a two-point transform; ref_bin 2 searches bin 1 alone, where the Nyquist tone lies.
   {
-    const VideoInfo vi = host::rgb32_info(64, 32, kFps, 1, 4, kRate, SAMPLE_INT16, 1, 4 * 1920);
-    TelemetryOverlay filter(new host::MemoryClip(vi, {}, tone_bytes(4 * 1920, 2, {{1, 8000.0}})), 128, 2, 1, &env);
+    const VideoInfo vi = test_support::rgb32_info(64, 32, kFps, 1, 4, kRate, SAMPLE_INT16, 1, 4 * 1920);
+    TelemetryOverlay filter(new test_support::MemoryClip(vi, {}, tone_bytes(4 * 1920, 2, {{1, 8000.0}})), 128, 2, 1, &env);
     ASSERT_EQ(filter.window_lead, 0);
     filter.doppler_frame(0, &env);
     EXPECT_EQ(filter.peak_bin, 1);
@@ -276,9 +273,9 @@ TEST(DopplerFrame, SmallestAndLargestTransforms) {
   // last bin, 524288, where a Nyquist tone lies.
   {
     const int64_t samples = int64_t{1920} * 560;
-    const VideoInfo vi = host::rgb32_info(64, 32, kFps, 1, 560, kRate, SAMPLE_INT16, 1, samples);
+    const VideoInfo vi = test_support::rgb32_info(64, 32, kFps, 1, 560, kRate, SAMPLE_INT16, 1, samples);
     TelemetryOverlay filter(
-        new host::MemoryClip(vi, {}, tone_bytes(static_cast<int32_t>(samples), 1 << 20, {{1 << 19, 8000.0}})), 128,
+        new test_support::MemoryClip(vi, {}, tone_bytes(static_cast<int32_t>(samples), 1 << 20, {{1 << 19, 8000.0}})), 128,
         500000, 20, &env);
     ASSERT_EQ(filter.window_lead, 273);
     EXPECT_EQ(filter.find_peak_bin(272, &env), 500000);

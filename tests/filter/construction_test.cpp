@@ -3,7 +3,7 @@
 #include <string>
 
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 
 using namespace filter;
@@ -23,9 +23,9 @@ class Construction : public testing::TestWithParam<ConstructionCase> {};
 
 TEST_P(Construction, ChecksInOrder) {
   const ConstructionCase& c = GetParam();
-  VideoInfo vi = host::rgb32_info(64, 48, c.fps_num, 1, 10, c.audio_rate, SAMPLE_INT16, 1, c.audio_rate);
+  VideoInfo vi = test_support::rgb32_info(64, 48, c.fps_num, 1, 10, c.audio_rate, SAMPLE_INT16, 1, c.audio_rate);
   vi.pixel_type = c.pixel_type;
-  PClip clip = new host::MemoryClip(vi, {}, std::vector<uint8_t>(static_cast<size_t>(2 * c.audio_rate)));
+  PClip clip = new test_support::MemoryClip(vi, {}, std::vector<uint8_t>(static_cast<size_t>(2 * c.audio_rate)));
   host::ScriptEnvironment env;
   try {
     PClip f = new TelemetryOverlay(clip, 128, c.ref_bin, c.exponent, &env);
@@ -62,18 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Construction, FftSizeFollowsTheExponent) {
-  VideoInfo vi = host::rgb32_info(64, 48, 25, 1, 10, 44100, SAMPLE_INT16, 1, 0);
+  VideoInfo vi = test_support::rgb32_info(64, 48, 25, 1, 10, 44100, SAMPLE_INT16, 1, 0);
   host::ScriptEnvironment env;
-  TelemetryOverlay f(new host::MemoryClip(vi, {}, {}), 128, 100, 20, &env);
+  TelemetryOverlay f(new test_support::MemoryClip(vi, {}, {}), 128, 100, 20, &env);
   EXPECT_EQ(f.fft_size, 1 << 20);
   EXPECT_EQ(f.ref_bin, 100);
   EXPECT_GT(f.window_len, f.fft_size);
 }
 
 TEST(Construction, AbsurdAudioRateIsRefusedNotWrapped) {
-  VideoInfo vi = host::rgb32_info(64, 48, 1, 1000, 10, 2000000000, SAMPLE_INT16, 8, 0);
+  VideoInfo vi = test_support::rgb32_info(64, 48, 1, 1000, 10, 2000000000, SAMPLE_INT16, 8, 0);
   host::ScriptEnvironment env;
-  EXPECT_THROW(TelemetryOverlay(new host::MemoryClip(vi, {}, {}), 128, -1, 10, &env), AvisynthError);
+  EXPECT_THROW(TelemetryOverlay(new test_support::MemoryClip(vi, {}, {}), 128, -1, 10, &env), AvisynthError);
 }
 
 }  // namespace
@@ -81,13 +81,13 @@ TEST(Construction, AbsurdAudioRateIsRefusedNotWrapped) {
 namespace {
 
 TEST(Construction, FrameTooLargeForTheTextOverlayIsRefused) {
-  VideoInfo small = host::rgb32_info(16, 16, 25, 1, 10, 8000, SAMPLE_INT16, 1, 0);
+  VideoInfo small = test_support::rgb32_info(16, 16, 25, 1, 10, 8000, SAMPLE_INT16, 1, 0);
   VideoInfo huge = small;
   huge.width = 100000;
   huge.height = 100000;  // a 10 GB text surface
   host::ScriptEnvironment env;
   try {
-    TelemetryOverlay f(new host::MemoryClip(huge, {host::pattern_frame(small, 0)}, {}), 128, -1, 10, &env);
+    TelemetryOverlay f(new test_support::MemoryClip(huge, {test_support::pattern_frame(small, 0)}, {}), 128, -1, 10, &env);
     FAIL() << "built";
   } catch (const AvisynthError& e) {
     EXPECT_STREQ(e.what(), "Quorvane: cannot make the text overlay (frame too large, or no font found)");

@@ -7,7 +7,7 @@
 
 #include "filter/sample_type_converter.h"
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 
 using namespace filter;
@@ -43,9 +43,9 @@ class Conversion : public testing::TestWithParam<ConversionCase> {};
 TEST_P(Conversion, FilterAudioIsSixteenBit) {
   const ConversionCase& c = GetParam();
   const int64_t n = static_cast<int64_t>(c.expected.size());
-  VideoInfo vi = host::rgb32_info(16, 16, 25, 1, 10, 8000, c.sample_type, 1, n);
+  VideoInfo vi = test_support::rgb32_info(16, 16, 25, 1, 10, 8000, c.sample_type, 1, n);
   host::ScriptEnvironment env;
-  PClip f = new TelemetryOverlay(new host::MemoryClip(vi, {host::pattern_frame(vi, 0)}, c.input), 128, -1, 10, &env);
+  PClip f = new TelemetryOverlay(new test_support::MemoryClip(vi, {test_support::pattern_frame(vi, 0)}, c.input), 128, -1, 10, &env);
   const bool passes_through = c.sample_type == SAMPLE_INT8;
   EXPECT_EQ(f->GetVideoInfo().sample_type, passes_through ? SAMPLE_INT8 : SAMPLE_INT16);
   if (passes_through) return;
@@ -90,9 +90,9 @@ TEST(Conversion, StereoFloatIsInterleavedAndBuffersGrow) {
   // Two channels; a second, longer request must not read past the buffers.
   std::vector<float> samples;
   for (int i = 0; i < 200; ++i) samples.insert(samples.end(), {i / 256.0f, -i / 256.0f});
-  VideoInfo vi = host::rgb32_info(16, 16, 25, 1, 10, 8000, SAMPLE_FLOAT, 2, 200);
+  VideoInfo vi = test_support::rgb32_info(16, 16, 25, 1, 10, 8000, SAMPLE_FLOAT, 2, 200);
   host::ScriptEnvironment env;
-  PClip c = SampleTypeConverter::Create(new host::MemoryClip(vi, {}, bytes_of(samples)), SAMPLE_INT8 | SAMPLE_INT16,
+  PClip c = SampleTypeConverter::Create(new test_support::MemoryClip(vi, {}, bytes_of(samples)), SAMPLE_INT8 | SAMPLE_INT16,
                                         SAMPLE_INT16);
   for (int64_t count : {10, 150, 40}) {
     std::vector<int16_t> got(static_cast<size_t>(count * 2));
@@ -106,11 +106,11 @@ TEST(Conversion, StereoFloatIsInterleavedAndBuffersGrow) {
 }
 
 TEST(Conversion, NoConverterWithoutAudioOrForAcceptedTypes) {
-  VideoInfo vi = host::rgb32_info(16, 16, 25, 1, 10, 0, SAMPLE_FLOAT, 1, 0);
-  PClip silent = new host::MemoryClip(vi, {}, {});
+  VideoInfo vi = test_support::rgb32_info(16, 16, 25, 1, 10, 0, SAMPLE_FLOAT, 1, 0);
+  PClip silent = new test_support::MemoryClip(vi, {}, {});
   EXPECT_EQ(SampleTypeConverter::Create(silent, SAMPLE_INT16, SAMPLE_INT16), silent);
-  vi = host::rgb32_info(16, 16, 25, 1, 10, 8000, SAMPLE_INT16, 1, 0);
-  PClip s16 = new host::MemoryClip(vi, {}, {});
+  vi = test_support::rgb32_info(16, 16, 25, 1, 10, 8000, SAMPLE_INT16, 1, 0);
+  PClip s16 = new test_support::MemoryClip(vi, {}, {});
   EXPECT_EQ(SampleTypeConverter::Create(s16, SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16), s16);
 }
 

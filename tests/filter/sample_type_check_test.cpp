@@ -6,7 +6,7 @@
 #include <string>
 
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 
 using namespace filter;
@@ -24,9 +24,9 @@ class SampleTypeCheck : public testing::TestWithParam<SampleTypeCase> {};
 TEST_P(SampleTypeCheck, OnlyTheFiveSingleTypesBuild) {
   const SampleTypeCase& c = GetParam();
   for (int ref_bin : {-1, 100}) {
-    VideoInfo vi = host::rgb32_info(32, 24, 25, 1, 10, 8000, c.sample_type, 2, 8000);
+    VideoInfo vi = test_support::rgb32_info(32, 24, 25, 1, 10, 8000, c.sample_type, 2, 8000);
     // Enough bytes for the widest sample, so an accepted type reads real data.
-    PClip clip = new host::MemoryClip(vi, {}, std::vector<uint8_t>(8000 * 2 * 4, 0x40));
+    PClip clip = new test_support::MemoryClip(vi, {}, std::vector<uint8_t>(8000 * 2 * 4, 0x40));
     host::ScriptEnvironment env;
     try {
       PClip f = new TelemetryOverlay(clip, 0, ref_bin, 10, &env);
@@ -58,12 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleTypeCheck,
 // The order of the checks stays: video format first, then audio, then its type.
 TEST(SampleTypeCheck, ComesAfterTheFormatAndAudioChecks) {
   host::ScriptEnvironment env;
-  VideoInfo yuy2 = host::rgb32_info(32, 24, 25, 1, 10, 8000, SAMPLE_INT16 | SAMPLE_FLOAT, 1, 8000);
+  VideoInfo yuy2 = test_support::rgb32_info(32, 24, 25, 1, 10, 8000, SAMPLE_INT16 | SAMPLE_FLOAT, 1, 8000);
   yuy2.pixel_type = CS_YUY2;
   EXPECT_THROW(
       {
         try {
-          TelemetryOverlay(new host::MemoryClip(yuy2, {}, {}), 0, -1, 10, &env);
+          TelemetryOverlay(new test_support::MemoryClip(yuy2, {}, {}), 0, -1, 10, &env);
         } catch (const AvisynthError& e) {
           EXPECT_STREQ(e.what(), "Quorvane: Only RGB32 video is supported at the moment.");
           throw;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 
 using namespace filter;
@@ -13,9 +13,9 @@ namespace {
 
 PClip clip_with_audio(int rate, int fps_num, int fps_den, int sample_type, int nchannels, int64_t samples,
                       std::vector<uint8_t> audio = {}) {
-  VideoInfo vi = host::rgb32_info(32, 16, fps_num, fps_den, 100, rate, sample_type, nchannels, samples);
+  VideoInfo vi = test_support::rgb32_info(32, 16, fps_num, fps_den, 100, rate, sample_type, nchannels, samples);
   if (audio.empty()) audio.assign(static_cast<size_t>(samples * nchannels * bytes_per_sample(sample_type)), 0);
-  return new host::MemoryClip(vi, {host::pattern_frame(vi, 1)}, std::move(audio));
+  return new test_support::MemoryClip(vi, {test_support::pattern_frame(vi, 1)}, std::move(audio));
 }
 
 struct WindowCase {
@@ -97,7 +97,7 @@ TEST(Window, AudioPastTheClipReadsAsSilence) {
 
 TEST(Window, RepeatedFrameFetchesOnce) {
   host::ScriptEnvironment env;
-  auto* source = new host::MemoryClip(host::rgb32_info(32, 16, 25, 1, 100, 8000, SAMPLE_INT16, 1, 80000),
+  auto* source = new test_support::MemoryClip(test_support::rgb32_info(32, 16, 25, 1, 100, 8000, SAMPLE_INT16, 1, 80000),
                                       {}, std::vector<uint8_t>(160000));
   PClip keep(source);
   TelemetryOverlay f(keep, 128, -1, 10, &env);

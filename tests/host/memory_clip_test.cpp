@@ -1,4 +1,4 @@
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST_P(MemoryClipAudio, OutsideTheRangeReadsAsSilence) {
   std::vector<uint8_t> audio(static_cast<size_t>(5 * frame_bytes));
   for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i + 1);
   host::ScriptEnvironment env;
-  host::MemoryClip clip(host::rgb32_info(8, 8, 25, 1, 1, 8000, c.sample_type, 2, 5), {}, audio);
+  test_support::MemoryClip clip(test_support::rgb32_info(8, 8, 25, 1, 1, 8000, c.sample_type, 2, 5), {}, audio);
 
   struct Read {
     int64_t start, count;
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(SampleTypes, MemoryClipAudio,
 
 TEST(MemoryClip, AudioShorterThanDeclaredEndsInSilence) {
   host::ScriptEnvironment env;
-  host::MemoryClip clip(host::rgb32_info(8, 8, 25, 1, 1, 8000, SAMPLE_INT16, 1, 100), {}, {1, 2, 3, 4});
+  test_support::MemoryClip clip(test_support::rgb32_info(8, 8, 25, 1, 1, 8000, SAMPLE_INT16, 1, 100), {}, {1, 2, 3, 4});
   std::vector<uint8_t> buf(8, 0x5A);
   clip.GetAudio(buf.data(), 0, 4, &env);
   EXPECT_EQ(buf, (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0}));
@@ -60,9 +60,9 @@ TEST(MemoryClip, AudioShorterThanDeclaredEndsInSilence) {
 
 TEST(MemoryClip, FramesRepeatAndClampAndAreCounted) {
   host::ScriptEnvironment env;
-  VideoInfo vi = host::rgb32_info(8, 4, 25, 1, 5, 0, SAMPLE_INT16, 0, 0);
-  PVideoFrame a = host::pattern_frame(vi, 1), b = host::pattern_frame(vi, 2);
-  host::MemoryClip clip(vi, {a, b}, {}, true);
+  VideoInfo vi = test_support::rgb32_info(8, 4, 25, 1, 5, 0, SAMPLE_INT16, 0, 0);
+  PVideoFrame a = test_support::pattern_frame(vi, 1), b = test_support::pattern_frame(vi, 2);
+  test_support::MemoryClip clip(vi, {a, b}, {}, true);
   EXPECT_EQ(clip.GetFrame(0, &env), a);
   EXPECT_EQ(clip.GetFrame(3, &env), b);
   EXPECT_EQ(clip.GetFrame(4, &env), a);
@@ -72,7 +72,7 @@ TEST(MemoryClip, FramesRepeatAndClampAndAreCounted) {
   EXPECT_TRUE(clip.GetParity(0));
   EXPECT_EQ(clip.GetVideoInfo().num_frames, 5);
 
-  host::MemoryClip blank(vi, {}, {});
+  test_support::MemoryClip blank(vi, {}, {});
   PVideoFrame f = blank.GetFrame(2, &env);
   EXPECT_EQ(f->GetRowSize(), 32);
   EXPECT_EQ(f->GetHeight(), 4);
@@ -80,8 +80,8 @@ TEST(MemoryClip, FramesRepeatAndClampAndAreCounted) {
 }
 
 TEST(PatternFrame, DependsOnSeedAndPosition) {
-  VideoInfo vi = host::rgb32_info(9, 3, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
-  PVideoFrame a = host::pattern_frame(vi, 1), again = host::pattern_frame(vi, 1), b = host::pattern_frame(vi, 2);
+  VideoInfo vi = test_support::rgb32_info(9, 3, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  PVideoFrame a = test_support::pattern_frame(vi, 1), again = test_support::pattern_frame(vi, 1), b = test_support::pattern_frame(vi, 2);
   int same = 0, rows_differ = 0;
   for (int x = 0; x < a->GetRowSize(); ++x) {
     EXPECT_EQ(a->GetReadPtr()[x], again->GetReadPtr()[x]);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 
 namespace {
@@ -30,7 +30,7 @@ AVSValue fail(AVSValue, void*, IScriptEnvironment* env) {
   return {};
 }
 
-PClip small_clip() { return new host::MemoryClip(host::rgb32_info(8, 8, 25, 1, 1, 0, SAMPLE_INT16, 0, 0), {}, {}); }
+PClip small_clip() { return new test_support::MemoryClip(test_support::rgb32_info(8, 8, 25, 1, 1, 0, SAMPLE_INT16, 0, 0), {}, {}); }
 
 TEST(Registry, KeepsOrderAndTheLaterRegistrationWins) {
   host::ScriptEnvironment env;

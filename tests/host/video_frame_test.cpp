@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 
 namespace {
@@ -19,7 +19,7 @@ class FrameAlignment : public ::testing::TestWithParam<AlignCase> {};
 
 TEST_P(FrameAlignment, RowsAlignedPitchPadded) {
   const AlignCase c = GetParam();
-  VideoInfo vi = host::rgb32_info(c.width, 5, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  VideoInfo vi = test_support::rgb32_info(c.width, 5, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
   host::ScriptEnvironment env;
   PVideoFrame f = env.NewVideoFrame(vi, c.align);
   EXPECT_EQ(f->RefCount(), 1);
@@ -35,7 +35,7 @@ TEST_P(FrameAlignment, RowsAlignedPitchPadded) {
 
 TEST_P(FrameAlignment, ZeroedFrameIsZeroPaddingIncluded) {
   const AlignCase c = GetParam();
-  VideoInfo vi = host::rgb32_info(c.width, 5, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  VideoInfo vi = test_support::rgb32_info(c.width, 5, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
   {
     // Leave a dirty buffer of the same size in the pool first.
     PVideoFrame dirty = host::new_frame(vi);
@@ -49,7 +49,7 @@ TEST_P(FrameAlignment, ZeroedFrameIsZeroPaddingIncluded) {
 }
 
 TEST(FramePool, ReleasedBufferServesTheNextFrameOfItsSize) {
-  VideoInfo vi = host::rgb32_info(1920, 1080, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  VideoInfo vi = test_support::rgb32_info(1920, 1080, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
   const uint8_t* first;
   {
     PVideoFrame f = host::new_frame(vi);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, FrameAlignment,
                                            AlignCase{100, 32, 32}));
 
 TEST(Frame, RowSizeFollowsPixelType) {
-  VideoInfo vi = host::rgb32_info(7, 3, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  VideoInfo vi = test_support::rgb32_info(7, 3, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
   vi.pixel_type = CS_BGR24;
   EXPECT_EQ(host::new_frame(vi)->GetRowSize(), 21);
   vi.pixel_type = CS_YUY2;
@@ -76,7 +76,7 @@ TEST(Frame, RowSizeFollowsPixelType) {
 }
 
 TEST(Frame, BadSizesAndAlignmentsThrow) {
-  VideoInfo vi = host::rgb32_info(8, 8, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  VideoInfo vi = test_support::rgb32_info(8, 8, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
   EXPECT_THROW(host::new_frame(vi, 24), AvisynthError);
   vi.height = -1;
   EXPECT_THROW(host::new_frame(vi), AvisynthError);
@@ -87,8 +87,8 @@ TEST(Frame, BadSizesAndAlignmentsThrow) {
 
 TEST(MakeWritable, LeavesAnUnsharedFrameAlone) {
   host::ScriptEnvironment env;
-  VideoInfo vi = host::rgb32_info(10, 4, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
-  PVideoFrame f = host::pattern_frame(vi, 3);
+  VideoInfo vi = test_support::rgb32_info(10, 4, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  PVideoFrame f = test_support::pattern_frame(vi, 3);
   const uint8_t* before = f->GetReadPtr();
   EXPECT_FALSE(env.MakeWritable(&f));
   EXPECT_EQ(f->GetReadPtr(), before);
@@ -97,8 +97,8 @@ TEST(MakeWritable, LeavesAnUnsharedFrameAlone) {
 
 TEST(MakeWritable, CopiesASharedFrameWithTheSamePicture) {
   host::ScriptEnvironment env;
-  VideoInfo vi = host::rgb32_info(13, 6, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
-  PVideoFrame original = host::pattern_frame(vi, 9);
+  VideoInfo vi = test_support::rgb32_info(13, 6, 25, 1, 1, 0, SAMPLE_INT16, 0, 0);
+  PVideoFrame original = test_support::pattern_frame(vi, 9);
   PVideoFrame f = original;
   ASSERT_EQ(original->RefCount(), 2);
   EXPECT_TRUE(env.MakeWritable(&f));
@@ -121,14 +121,14 @@ TEST(MakeWritable, CopiesASharedFrameWithTheSamePicture) {
 
 TEST(MakeWritable, CopiesAFrameAClipStillHolds) {
   host::ScriptEnvironment env;
-  VideoInfo vi = host::rgb32_info(8, 2, 25, 1, 3, 0, SAMPLE_INT16, 0, 0);
-  PVideoFrame stored = host::pattern_frame(vi, 1);
-  PClip clip = new host::MemoryClip(vi, {stored}, {});
+  VideoInfo vi = test_support::rgb32_info(8, 2, 25, 1, 3, 0, SAMPLE_INT16, 0, 0);
+  PVideoFrame stored = test_support::pattern_frame(vi, 1);
+  PClip clip = new test_support::MemoryClip(vi, {stored}, {});
   PVideoFrame f = clip->GetFrame(0, &env);
   EXPECT_EQ(f, stored);
   env.MakeWritable(&f);
   f->GetWritePtr()[0] ^= 0xFF;
-  EXPECT_EQ(clip->GetFrame(0, &env)->GetReadPtr()[0], host::pattern_frame(vi, 1)->GetReadPtr()[0]);
+  EXPECT_EQ(clip->GetFrame(0, &env)->GetReadPtr()[0], test_support::pattern_frame(vi, 1)->GetReadPtr()[0]);
 }
 
 }  // namespace

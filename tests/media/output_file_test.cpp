@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "media/media_error.h"
 #include "media/writer.h"
 #include "tests/media/ffmpeg_fixture.h"
@@ -89,9 +89,9 @@ TEST(TempOutput, CommitAllPutsEveryFileOrNone) {
 // of its pictures.
 TEST(TempOutput, PngSequenceLeavesNothingWhenOneNameIsTaken) {
   TempDir dir;
-  VideoInfo vi = host::rgb32_info(16, 8, 25, 1, 5, 0, SAMPLE_INT16, 0, 0);
+  VideoInfo vi = test_support::rgb32_info(16, 8, 25, 1, 5, 0, SAMPLE_INT16, 0, 0);
   auto writer = media::Writer::create(dir.file("s_%04d.png"), vi, 0, {});
-  for (int n = 0; n < 5; ++n) writer->write(host::pattern_frame(vi, n), {});
+  for (int n = 0; n < 5; ++n) writer->write(test_support::pattern_frame(vi, n), {});
   write_file(dir.file("s_0003.png"), "not ours");
   EXPECT_THROW(writer->finish(), media::MediaError);
   writer.reset();

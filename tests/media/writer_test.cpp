@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "media/media_error.h"
 #include "media/source_clip.h"
 #include "tests/media/ffmpeg_fixture.h"
@@ -18,12 +18,12 @@ using fixture::TempDir;
 PClip memory_clip(int width, int height, int frames, int sample_type, int fps_num = 25, int fps_den = 1) {
   const int rate = 8000, channels = 2;
   const int64_t samples = int64_t{frames} * rate * fps_den / fps_num;
-  VideoInfo vi = host::rgb32_info(width, height, fps_num, fps_den, frames, rate, sample_type, channels, samples);
+  VideoInfo vi = test_support::rgb32_info(width, height, fps_num, fps_den, frames, rate, sample_type, channels, samples);
   std::vector<PVideoFrame> pictures;
-  for (int n = 0; n < frames; ++n) pictures.push_back(host::pattern_frame(vi, n + 1));
+  for (int n = 0; n < frames; ++n) pictures.push_back(test_support::pattern_frame(vi, n + 1));
   std::vector<uint8_t> audio(static_cast<size_t>(samples * vi.BytesPerAudioSample()));
   for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  return PClip(new host::MemoryClip(vi, pictures, audio));
+  return PClip(new test_support::MemoryClip(vi, pictures, audio));
 }
 
 int64_t first_sample(const VideoInfo& vi, int64_t n) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/module_loader.h"
 #include "host/script_environment.h"
 
@@ -22,8 +22,8 @@ class LoadedPlugin : public testing::Test {
   }
 
   PClip input() {
-    VideoInfo vi = host::rgb32_info(320, 240, 25, 1, 7, 44100, SAMPLE_FLOAT, 2, 44100 * 7 / 25);
-    return new host::MemoryClip(vi, {host::pattern_frame(vi, 1), host::pattern_frame(vi, 2)},
+    VideoInfo vi = test_support::rgb32_info(320, 240, 25, 1, 7, 44100, SAMPLE_FLOAT, 2, 44100 * 7 / 25);
+    return new test_support::MemoryClip(vi, {test_support::pattern_frame(vi, 1), test_support::pattern_frame(vi, 2)},
                                 std::vector<uint8_t>(static_cast<size_t>(vi.num_audio_samples * 8)));
   }
 
@@ -100,9 +100,9 @@ TEST_F(LoadedPlugin, BadScriptInputIsAnErrorNotACrash) {
 }
 
 TEST_F(LoadedPlugin, PluginErrorsPassThroughTheRegistry) {
-  VideoInfo vi = host::rgb32_info(64, 48, 25, 1, 3, 0, SAMPLE_INT16, 0, 0);
+  VideoInfo vi = test_support::rgb32_info(64, 48, 25, 1, 3, 0, SAMPLE_INT16, 0, 0);
   try {
-    env.evaluate("QuorvaneCalibrate()", new host::MemoryClip(vi, {}, {}));
+    env.evaluate("QuorvaneCalibrate()", new test_support::MemoryClip(vi, {}, {}));
     FAIL() << "built";
   } catch (const AvisynthError& e) {
     EXPECT_STREQ(e.what(), "Quorvane: clip has no audio");

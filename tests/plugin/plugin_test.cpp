@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 #include "plugin/surface_names.h"
 
@@ -18,8 +18,8 @@ class Registered : public testing::Test {
   void SetUp() override { description = AvisynthPluginInit2(&env); }
 
   PClip clip(int audio_rate = 8000) {
-    VideoInfo vi = host::rgb32_info(64, 48, 25, 1, 12, audio_rate, SAMPLE_INT16, 1, audio_rate);
-    return new host::MemoryClip(vi, {host::pattern_frame(vi, 3)}, std::vector<uint8_t>(2 * 8000));
+    VideoInfo vi = test_support::rgb32_info(64, 48, 25, 1, 12, audio_rate, SAMPLE_INT16, 1, audio_rate);
+    return new test_support::MemoryClip(vi, {test_support::pattern_frame(vi, 3)}, std::vector<uint8_t>(2 * 8000));
   }
 
   // Quorvane's 44 arguments: six groups naming no surface unless set.

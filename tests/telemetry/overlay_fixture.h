@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "filter/telemetry_overlay.h"
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 #include "host/video_frame.h"
 #include "pulse_train_fixture.h"
@@ -30,7 +30,7 @@ constexpr int32_t kPictureSeed = 7;
 struct OverlayFixture {
   host::ScriptEnvironment env;
   VideoInfo vi;
-  host::MemoryClip* clip = nullptr;  // owned through clip_handle
+  test_support::MemoryClip* clip = nullptr;  // owned through clip_handle
   PClip clip_handle;
   std::unique_ptr<filter::TelemetryOverlay> filter;
 
@@ -38,15 +38,15 @@ struct OverlayFixture {
   OverlayFixture(int32_t width, int32_t height, int32_t text_size, bool parity,
                  const std::function<std::vector<int32_t>(int32_t)>& widths_of) {
     const int64_t samples = int64_t{kSamplesPerFrame} * kClipFrames;
-    vi = host::rgb32_info(width, height, kClipFps, 1, kClipFrames, kClipRate, SAMPLE_INT16, 2, samples);
+    vi = test_support::rgb32_info(width, height, kClipFps, 1, kClipFrames, kClipRate, SAMPLE_INT16, 2, samples);
     std::vector<uint8_t> audio = widths_of ? pulse_train_audio(kClipRate, kSamplesPerFrame, kClipFrames, 2, widths_of)
                                            : std::vector<uint8_t>(static_cast<size_t>(samples) * 4, 0);
-    clip = new host::MemoryClip(vi, {host::pattern_frame(vi, kPictureSeed)}, std::move(audio), parity);
+    clip = new test_support::MemoryClip(vi, {test_support::pattern_frame(vi, kPictureSeed)}, std::move(audio), parity);
     clip_handle = PClip(clip);
     filter = std::make_unique<filter::TelemetryOverlay>(clip_handle, text_size, -1, 10, &env);
   }
 
-  PVideoFrame input() const { return host::pattern_frame(vi, kPictureSeed); }
+  PVideoFrame input() const { return test_support::pattern_frame(vi, kPictureSeed); }
 };
 
 inline uint32_t word_at(const VideoFrame& f, int32_t row, int32_t col) {

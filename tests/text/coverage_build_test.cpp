@@ -258,7 +258,7 @@ TEST(RectSet, MembersStayDisjointAndCoverEverythingAdded) {
       for (const PixelRect* b = a + 1; b != set.end(); ++b) EXPECT_FALSE(a->intersects(*b));
     for (const PixelRect& r : added)
       for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) ASSERT_TRUE(set.covers(x, y)) << x << "," << y;
+        for (int32_t x = r.left; x < r.right; ++x) ASSERT_TRUE(covers(set, x, y)) << x << "," << y;
   }
 }
 

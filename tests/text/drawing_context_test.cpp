@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/bold_font.h"
+#include "tests/text/test_surface.h"
 #include "text/memory_context.h"
 
 using namespace text;
@@ -32,7 +33,7 @@ PixelRect ink(DrawingContext& dc) {
 bool ink_is_in_drawn(DrawingContext& dc) {
   for (int32_t y = 0; y < dc.height_lines(); ++y)
     for (int32_t x = 0; x < dc.width_pixels(); ++x)
-      if (pixel(dc, x, y) && !dc.drawn().covers(x, y)) return false;
+      if (pixel(dc, x, y) && !covers(dc.drawn(), x, y)) return false;
   return true;
 }
 

@@ -43,3 +43,10 @@ class TestFrame : public VideoFrame {
   int32_t width_, height_, pitch_;
   std::vector<uint8_t> data_;
 };
+
+// Whether any member of the set holds surface or frame pixel (x, y).
+inline bool covers(const text::RectSet& set, int32_t x, int32_t y) {
+  for (const text::PixelRect& r : set)
+    if (r.contains(x, y)) return true;
+  return false;
+}

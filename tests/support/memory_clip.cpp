@@ -1,4 +1,4 @@
-#include "host/memory_clip.h"
+#include "tests/support/memory_clip.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,12 +6,12 @@
 #include "base/audio_span.h"
 #include "host/video_frame.h"
 
-namespace host {
+namespace test_support {
 
 MemoryClip::MemoryClip(const VideoInfo& vi, std::vector<PVideoFrame> frames, std::vector<uint8_t> audio, bool parity)
     : vi_(vi), frames_(std::move(frames)), audio_(std::move(audio)), parity_(parity) {
   frames_.erase(std::remove_if(frames_.begin(), frames_.end(), [](const PVideoFrame& f) { return !f; }), frames_.end());
-  if (frames_.empty()) frames_.push_back(zeroed_frame(vi_));
+  if (frames_.empty()) frames_.push_back(host::zeroed_frame(vi_));
 }
 
 PVideoFrame MemoryClip::GetFrame(int n, IScriptEnvironment*) {
@@ -60,7 +60,7 @@ VideoInfo rgb32_info(int width, int height, int fps_num, int fps_den, int num_fr
 }
 
 PVideoFrame pattern_frame(const VideoInfo& vi, int seed) {
-  PVideoFrame f = zeroed_frame(vi);
+  PVideoFrame f = host::zeroed_frame(vi);
   uint8_t* p = f->GetWritePtr();
   for (int y = 0; y < f->GetHeight(); ++y) {
     uint8_t* row = p + static_cast<ptrdiff_t>(y) * f->GetPitch();
@@ -75,4 +75,4 @@ PVideoFrame pattern_frame(const VideoInfo& vi, int seed) {
   return f;
 }
 
-}  // namespace host
+}  // namespace test_support

@@ -1,4 +1,4 @@
-// A clip held in memory, for tests and fixtures of the command.
+// A clip held in memory, for tests and benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "filter/host_interface.h"
 
-namespace host {
+namespace test_support {
 
 class MemoryClip : public IClip {
  public:
@@ -41,4 +41,4 @@ VideoInfo rgb32_info(int width, int height, int fps_num, int fps_den, int num_fr
 // A frame of vi's format painted with a pattern that depends on seed and on every byte's position.
 PVideoFrame pattern_frame(const VideoInfo& vi, int seed);
 
-}  // namespace host
+}  // namespace test_support

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "media/ffmpeg_helpers.h"
+#include "media/field_order.h"
 #include "media/frame_rate.h"
 #include "media/read_video_properties.h"
 #include "media/media_error.h"
@@ -60,8 +61,11 @@ SourceProbe probe_source(const std::string& path) {
   const AVRational rate = stream_frame_rate(video);
   vi.fps_numerator = rate.num;
   vi.fps_denominator = rate.den;
+  probe.video_properties = read_video_properties(input.get(), video);
+  probe.video_properties.field_order =
+      decoded_field_order(path, probe.video_stream, probe.video_properties.field_order);
   probe.top_field_first =
-      video->codecpar->field_order == AV_FIELD_TT || video->codecpar->field_order == AV_FIELD_BT;
+      probe.video_properties.field_order == AV_FIELD_TT || probe.video_properties.field_order == AV_FIELD_BT;
 
   if (audio) {
     // Audio sample 0 is the time of the first picture.
@@ -93,7 +97,6 @@ SourceProbe probe_source(const std::string& path) {
   if (frames > INT32_MAX) frames = INT32_MAX;
   vi.num_frames = static_cast<int>(frames);
   vi.num_audio_samples = audio ? std::max<int64_t>(samples, 0) : 0;
-  probe.video_properties = read_video_properties(input.get(), video);
   return probe;
 }
 

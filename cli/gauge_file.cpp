@@ -74,7 +74,7 @@ class Checker {
     bool seen[7] = {};
     for (const auto& [key, node] : in_file_order(table)) {
       const auto* known = std::find_if(std::begin(kSurfaceKeys), std::end(kSurfaceKeys),
-                                       [&](const char* k) { return key->str() == k; });
+                                       [&key = key](const char* k) { return key->str() == k; });
       if (known == std::end(kSurfaceKeys))
         fail(key->source(), "unknown key '" + std::string(key->str()) + "' in [[surface]]; its keys are " +
                                 join(kSurfaceKeys));

@@ -20,7 +20,7 @@ StreamCensus count_streams(const std::string& path, int video_stream, int audio_
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (ts != AV_NOPTS_VALUE) {
       const AVRational tb = format->streams[packet->stream_index]->time_base;
-      const int64_t end = av_rescale_q(ts + std::max<int64_t>(packet->duration, 0), tb, AV_TIME_BASE_Q);
+      const int64_t end = av_rescale_q(ts + std::max<int64_t>(packet->duration, 0), tb, AVRational{1, AV_TIME_BASE});
       census.end_us = std::max(census.end_us, end);
       if (packet->stream_index == video_stream) census.video_end_us = std::max(census.video_end_us, end);
     }

@@ -141,8 +141,9 @@ struct CoverageLanes {
       V16 t16, h16;
       std::memcpy(&t16, reinterpret_cast<const uint8_t*>(&own.t) + 16 * half, 16);
       std::memcpy(&h16, reinterpret_cast<const uint8_t*>(&h) + 16 * half, 16);
-      const V16 lo = __builtin_shuffle(t16, h16, V16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
-      const V16 hi = __builtin_shuffle(t16, h16, V16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+      // __builtin_shufflevector: the form both GCC and clang take.
+      const V16 lo = __builtin_shufflevector(t16, h16, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const V16 hi = __builtin_shufflevector(t16, h16, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
       std::memcpy(pairs + 32 * half, &lo, 16);
       std::memcpy(pairs + 32 * half + 16, &hi, 16);
     }

@@ -78,7 +78,8 @@ TEST(Registry, BadCallsNameTheFunctionAndTheFault) {
       {"Doppler", {5, 96, 1, 10}, "Doppler: argument 0 must be a clip, got an integer"},
       {"Doppler", {clip, 96, 1, AVSValue()}, "Doppler: argument 3 must be an integer, got nothing"},
       {"One", {PClip()}, "One: argument 0 must be a clip, got an empty clip"},
-      {"One", {std::vector<AVSValue>{clip}}, "One: argument 0 must be a clip, got an array"},
+      // The array spelled out as one AVSValue: compilers differ on what {vector{...}} makes here.
+      {"One", {AVSValue(std::vector<AVSValue>{clip})}, "One: argument 0 must be a clip, got an array"},
       {"Foo", {}, "no function named \"Foo\""},
   };
   for (const Case& c : cases) {

@@ -36,8 +36,8 @@ TEST_F(LoadedPlugin, EachFunctionReturnsAClipOfTheInputsFormat) {
   EXPECT_EQ(module->description(), "`Quorvane' sample plugin");
   const char* calls[] = {
       "QuorvaneCalibrate()",
-      "Quorvane(128, \"elevator\", 3, 0, -20, 30, -400, 400, \"rudder\", 4, 0, -30, 30, -500, 500,"
-      " \"\", 0, 0, -1, 1, 0, 0, \"\", 0, 0, -1, 1, 0, 0, \"\", 0, 0, -1, 1, 0, 0, \"\", 0, 0, -1, 1, 0, 0)",
+      ("Quorvane(128, \"elevator\", 3, 0, -20, 30, -400, 400, \"rudder\", 4, 0, -30, 30, -500, 500,"
+       " \"\", 0, 0, -1, 1, 0, 0, \"\", 0, 0, -1, 1, 0, 0, \"\", 0, 0, -1, 1, 0, 0, \"\", 0, 0, -1, 1, 0, 0)"),
       "Doppler(128, 100, 10)",
   };
   for (const char* call : calls) {

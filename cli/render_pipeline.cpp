@@ -14,6 +14,10 @@ PClip expect_clip(const AVSValue& value, const std::string& function) {
 }
 
 void render(const RenderOptions& options, const FilterBuilder& build) {
+  // A render's input is decoded ahead and sought in; it is named, not piped.
+  if (options.input == "-")
+    throw UsageError("INPUT '-' is standard input, which only telemetry and inspect read; give a render the "
+                     "file's name (./- for a file named '-')");
   if (options.overlay_only) check_overlay_only(options);
   Handle<media::SourceClip> source = media::SourceClip::open(options.input);
   // Declared before the clip, released after it: the clip runs the module's code.

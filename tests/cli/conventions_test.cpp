@@ -63,6 +63,10 @@ TEST(Conventions, CommandLines) {
       {"telemetry ./- --frames 2 -o ./-.csv --quiet", "", 0, "", "", {"-.csv"}},
       {"calibrate ./- -o ./- -y --frames 1 --quiet", "", 1, "",
        "=quorvane: './-' is the input file; write the output to another name\n", {}},
+      {"calibrate - -o c.mkv", "< flight.mkv", 2, "",
+       "=quorvane: INPUT '-' is standard input, which only telemetry and inspect read; give a render the file's "
+       "name (./- for a file named '-')\n",
+       {}},
       // Renders refuse standard output: their containers need seeking.
       {"calibrate flight.mkv -o -", "", 2, "",
        "=quorvane: cannot write a render to standard output ('-o -'): its container needs seeking; give a file name, "

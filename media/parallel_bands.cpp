@@ -1,5 +1,7 @@
 #include "media/parallel_bands.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace media {
@@ -16,10 +18,27 @@ std::pair<int, int> band(int b, int n, int height) {
 
 }  // namespace
 
-ParallelBands::ParallelBands(int threads) {
-  if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 3, 1, 4);
-  // The caller's thread takes band 0; the workers take the others.
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
+struct ParallelBands::Batch {
+  const std::function<void(int, int)>* job;
+  int pending;  // guarded by the pool's mutex
+};
+
+int usable_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+ParallelBands& ParallelBands::shared() {
+  // A third of the CPUs, four bands at most: the rest belong to the decoder
+  // and the encoder, whose own threads scale with the CPUs.
+  static ParallelBands* pool = new ParallelBands(std::clamp(usable_cpus() / 3, 1, 4));  // outlives every user at exit
+  return *pool;
+}
+
+ParallelBands::ParallelBands(int threads) : threads_(std::max(1, threads)) {
+  for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { work(); });
 }
 
 ParallelBands::~ParallelBands() {
@@ -27,52 +46,59 @@ ParallelBands::~ParallelBands() {
     std::lock_guard lock(mutex_);
     quit_ = true;
   }
-  start_.notify_all();
+  queued_.notify_all();
   for (std::thread& t : workers_) t.join();
 }
 
 void ParallelBands::run(int height, const std::function<void(int, int)>& job) {
-  const int wanted = std::min(static_cast<int>(workers_.size()) + 1, height / kMinLinesPerBand);
-  if (wanted <= 1) {
+  const int bands = std::min(threads_, height / kMinLinesPerBand);
+  if (bands <= 1) {
     job(0, height);
     return;
   }
+  Batch batch{&job, bands - 1};
   {
     std::lock_guard lock(mutex_);
-    job_ = &job;
-    height_ = height;
-    bands_ = wanted;
-    pending_ = wanted - 1;
-    ++generation_;
+    for (int b = 1; b < bands; ++b) {
+      auto [first, last] = band(b, bands, height);
+      tasks_.push_back(Task{&batch, first, last});
+    }
   }
-  start_.notify_all();
-  auto [first, last] = band(0, wanted, height);
+  queued_.notify_all();
+  auto [first, last] = band(0, bands, height);
   job(first, last);
+  // Help with what is still queued, then wait for the bands others took.
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return pending_ == 0; });
-  job_ = nullptr;
+  while (batch.pending > 0) {
+    if (!tasks_.empty()) {
+      Task task = tasks_.front();
+      tasks_.pop_front();
+      lock.unlock();
+      finish(task);
+      lock.lock();
+    } else {
+      done_.wait(lock);
+    }
+  }
 }
 
-void ParallelBands::work(int index) {
-  unsigned seen = 0;
+void ParallelBands::finish(Task task) {
+  (*task.batch->job)(task.first, task.last);
+  std::lock_guard lock(mutex_);
+  if (--task.batch->pending == 0) done_.notify_all();
+}
+
+void ParallelBands::work() {
   for (;;) {
-    const std::function<void(int, int)>* job;
-    int height, bands;
+    Task task;
     {
       std::unique_lock lock(mutex_);
-      start_.wait(lock, [&] { return quit_ || generation_ != seen; });
+      queued_.wait(lock, [&] { return quit_ || !tasks_.empty(); });
       if (quit_) return;
-      seen = generation_;
-      job = job_;
-      height = height_;
-      bands = bands_;
+      task = tasks_.front();
+      tasks_.pop_front();
     }
-    if (index < bands) {
-      auto [first, last] = band(index, bands, height);
-      (*job)(first, last);
-      std::lock_guard lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
-    }
+    finish(task);
   }
 }
 

@@ -1,10 +1,15 @@
-// Runs one job over horizontal bands of a picture on a few threads of its
-// own and waits for all of them: the colour conversions of one frame, which
-// sit on the decode and encode threads' critical paths. Small pictures run on
-// the caller's thread.
+// Runs one job over horizontal bands of a picture and waits for all of
+// them: the colour conversions of one frame, which sit on the decode and
+// encode threads' critical paths. One pool serves the whole process, sized
+// by the CPUs the process may run on (its affinity, not the machine's), so
+// the conversions share the cores the decoder and encoder leave idle instead
+// of each converter starting threads of its own. The caller works on its own
+// bands too, and two callers may run at once. Small pictures, and a process
+// held to one or two CPUs, run on the caller's thread alone.
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -12,10 +17,16 @@
 
 namespace media {
 
+// The CPUs this process may run on.
+int usable_cpus();
+
 class ParallelBands {
  public:
-  // threads 0: a few, from the machine's core count.
-  explicit ParallelBands(int threads = 0);
+  // The process's pool.
+  static ParallelBands& shared();
+
+  // threads: the most bands one call splits into, the caller included.
+  explicit ParallelBands(int threads);
   ~ParallelBands();
   ParallelBands(const ParallelBands&) = delete;
   ParallelBands& operator=(const ParallelBands&) = delete;
@@ -24,18 +35,23 @@ class ParallelBands {
   // but the last starts and ends on an even line, as 4:2:0 chroma needs.
   void run(int height, const std::function<void(int, int)>& job);
 
- private:
-  void work(int index);
+  int threads() const { return threads_; }
 
+ private:
+  struct Batch;
+  struct Task {
+    Batch* batch;
+    int first, last;
+  };
+  void work();
+  void finish(Task task);
+
+  int threads_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
-  std::condition_variable start_;
+  std::condition_variable queued_;
   std::condition_variable done_;
-  const std::function<void(int, int)>* job_ = nullptr;
-  int height_ = 0;
-  int bands_ = 1;
-  unsigned generation_ = 0;
-  int pending_ = 0;
+  std::deque<Task> tasks_;
   bool quit_ = false;
 };
 

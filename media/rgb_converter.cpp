@@ -18,7 +18,7 @@ void RgbConverter::convert(const AVFrame* picture, uint8_t* rgb32, int pitch) {
   const YuvToRgbWeights weights = yuv_to_rgb_weights(encoding, layout.depth);
   if (layout.depth == 8 && layout.chroma_shift_x == 1 && layout.chroma_shift_y == 1) {
     // The common case, on the kernel whose round trip through RGB is exact.
-    bands_.run(height_, [&](int first, int last) {
+    ParallelBands::shared().run(height_, [&](int first, int last) {
       yuv420_to_rgb32(picture->data[0], picture->linesize[0], picture->data[1], picture->linesize[1], picture->data[2],
                       picture->linesize[2], width_, height_, rgb32, pitch, weights, first, last);
     });
@@ -28,7 +28,7 @@ void RgbConverter::convert(const AVFrame* picture, uint8_t* rgb32, int pitch) {
     layout.plane[i] = picture->data[i];
     layout.pitch[i] = picture->linesize[i];
   }
-  bands_.run(height_, [&](int first, int last) {
+  ParallelBands::shared().run(height_, [&](int first, int last) {
     planar_yuv_to_rgb32(layout, width_, height_, rgb32, pitch, weights, first, last);
   });
 }

@@ -24,7 +24,6 @@ class RgbConverter {
   int width_;
   int height_;
   Scaler scaler_;
-  ParallelBands bands_;
 };
 
 }  // namespace media

@@ -216,7 +216,7 @@ void VideoEncoder::convert(const VideoFrame& frame, AVFrame* p) {
   const uint8_t* bottom_up_top = frame.GetReadPtr() + static_cast<ptrdiff_t>(height - 1) * pitch;
   if (own_kernel_) {
     const Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
-    bands_.run(height, [&](int first, int last) {
+    ParallelBands::shared().run(height, [&](int first, int last) {
       rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
     });
   } else if (!scaler_) {

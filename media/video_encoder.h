@@ -52,7 +52,6 @@ class VideoEncoder {
   bool converted_ready_ = false;  // converted_ holds the frame being sent
   Frame shared_;                  // the decoded picture itself, when nothing in it changed
   Scaler scaler_;
-  ParallelBands bands_;
   YuvEncoding encoding_;  // the matrix and range of a YUV output
   bool own_kernel_ = false;
   RgbToYuvWeights to_yuv_{};

@@ -1,8 +1,10 @@
 #include "cli/frame_selection.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "cli/command_errors.h"
 #include "cli/common_options.h"

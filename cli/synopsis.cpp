@@ -1,6 +1,7 @@
 #include "cli/synopsis.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <vector>
 
 namespace cli {

@@ -1,10 +1,9 @@
 // quorvane telemetry INPUT [-o FILE.csv] [--ref-bin B --fft-exp E]: what the
 // filter decodes (pulse modes) or finds (Doppler) on every frame, as CSV.
 //
-// The filter is our own TelemetryOverlay, linked in rather than reached
-// through the module, so that its ChannelTable and peak can be read after
-// each frame's analysis: the same window, conversion and decoder as the
-// plugin's, without drawing anything.
+// The analysis is the filter's, without the filter: the same checks,
+// conversion and window (filter/audio_window.h), and the kernels the
+// filter's frames call, the pulse-train decoder and the peak search.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
@@ -20,16 +19,19 @@
 #include "cli/output_checks.h"
 #include "cli/progress.h"
 #include "cli/synopsis.h"
+#include "doppler/peak_search.h"
 #include "doppler/speed_readout.h"
-#include "filter/telemetry_overlay.h"
+#include "filter/audio_window.h"
+#include "filter/sample_type_converter.h"
 #include "host/script_environment.h"
 #include "media/output_file.h"
 #include "media/source_clip.h"
 #include "signal/train_detect.h"
+#include "telemetry/channel_table.h"
+#include "telemetry/pulse_decoder.h"
 
 namespace cli {
 
-using filter::TelemetryOverlay;
 using telemetry::ChannelTable;
 using telemetry::kMaxDecodedChannels;
 
@@ -44,35 +46,51 @@ struct TelemetryOptions : FrameSelection {
   std::optional<int> fft_exp;
 };
 
+// The clip the analysis reads, converted as the filter converts it, and the
+// window the filter would hold for it.
+struct Analysis {
+  PClip clip;
+  VideoInfo vi;
+  filter::AudioWindow shape;
+  std::vector<uint8_t> window;
+
+  // Reads frame n's window (n >= shape.lead).
+  base::WindowSamples read(int32_t n, IScriptEnvironment& env) {
+    clip->GetAudio(window.data(), shape.start(n, vi), shape.len, &env);
+    return shape.samples(window.data(), vi);
+  }
+};
+
 // A train of more than the ten channels the decoder reads: the detector counts
 // a whole pulse frame. Asked only while the decoder fills all ten.
-std::optional<int32_t> extra_channels(const TelemetryOverlay& filter, int32_t rate) {
-  std::vector<int32_t> samples(static_cast<size_t>(std::max(filter.window_len, 0)));
-  for (int32_t i = 0; i < filter.window_len; ++i) samples[static_cast<size_t>(i)] = filter.read_sample(i);
+std::optional<int32_t> extra_channels(const base::WindowSamples& window, int32_t rate) {
+  std::vector<int32_t> samples(static_cast<size_t>(std::max(window.len, 0)));
+  for (int32_t i = 0; i < window.len; ++i) samples[static_cast<size_t>(i)] = window(i);
   const sig::TrainEvidence train = sig::find_pulse_train(samples, rate);
   if (train.found && train.channel_count > kMaxDecodedChannels) return train.channel_count;
   return std::nullopt;
 }
 
-void write_pulse_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnvironment& env, const FrameRange& range,
+void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, const FrameRange& range,
                       Progress& progress) {
   out << "frame,channel_count";
   for (int k = 1; k <= kMaxDecodedChannels; ++k) out << ",ch" << k;
   out << '\n';
-  const int32_t rate = filter.GetVideoInfo().audio_samples_per_second;
+  const int32_t rate = a.vi.audio_samples_per_second;
+  ChannelTable t = telemetry::initial_channel_table();
   bool warned = false;
   for (int n = range.first; n <= range.last; ++n) {
     if (interrupted()) throw RuntimeFailure("interrupted");
     out << n << ',';
-    if (n < filter.window_lead) {
+    if (n < a.shape.lead) {
       // No full window yet, so nothing is analysed; the row keeps the rows
       // and the frames in step.
       out << std::string(kMaxDecodedChannels, ',') << '\n';
       progress.update(n - range.first + 1);
       continue;
     }
-    filter.fetch_window(n, &env);
-    const ChannelTable& t = filter.channels;
+    const base::WindowSamples window = a.read(n, env);
+    telemetry::decode_pulse_train(window, rate, t);
     out << t.channel_count;
     for (int k = 1; k <= kMaxDecodedChannels; ++k) {
       out << ',';
@@ -80,7 +98,7 @@ void write_pulse_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnviro
     }
     out << '\n';
     if (!warned && t.channel_count == kMaxDecodedChannels) {
-      if (const auto carried = extra_channels(filter, rate)) {
+      if (const auto carried = extra_channels(window, rate)) {
         progress.clear();
         std::fprintf(stderr, "quorvane: warning: the pulse train carries %d channels; only the first %d are decoded\n",
                      *carried, kMaxDecodedChannels);
@@ -91,13 +109,14 @@ void write_pulse_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnviro
   }
 }
 
-void write_doppler_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnvironment& env, const FrameRange& range,
-                        Progress& progress) {
+void write_doppler_rows(std::ostream& out, Analysis& a, int32_t ref_bin, int32_t fft_size, IScriptEnvironment& env,
+                        const FrameRange& range, Progress& progress) {
   out << "frame,peak_bin,speed\n";
   for (int n = range.first; n <= range.last; ++n) {
     if (interrupted()) throw RuntimeFailure("interrupted");
-    const int32_t peak = filter.find_peak_bin(n, &env);
-    out << n << ',' << peak << ',' << doppler::doppler_speed(filter.ref_bin, peak) << '\n';
+    // Before the lead there is no full window: the filter shows the reference bin.
+    const int32_t peak = n < a.shape.lead ? ref_bin : doppler::search_peak(a.read(n, env), fft_size, ref_bin).peak;
+    out << n << ',' << peak << ',' << doppler::doppler_speed(ref_bin, peak) << '\n';
     progress.update(n - range.first + 1);
   }
 }
@@ -105,13 +124,16 @@ void write_doppler_rows(std::ostream& out, TelemetryOverlay& filter, IScriptEnvi
 void write_telemetry(const TelemetryOptions& o, const std::string& input, const std::string& output) {
   Handle<media::SourceClip> source = media::SourceClip::open(input);
   host::ScriptEnvironment env;
-  // Text size 0: nothing is drawn, only analysed. A reference bin of -1 is
-  // the pulse mode, as the Doppler function makes it.
+  // A reference bin of -1 is the pulse mode, as the Doppler function makes it.
   const int32_t ref_bin = o.ref_bin.value_or(-1);
-  PClip keep;
-  auto* filter = new TelemetryOverlay(PClip(source.get()), 0, ref_bin, o.fft_exp.value_or(10), &env);
-  keep = filter;
-  const VideoInfo& vi = filter->GetVideoInfo();
+  const int32_t fft_exp = o.fft_exp.value_or(10);
+  Analysis a;
+  a.clip = filter::SampleTypeConverter::Create(PClip(source.get()), SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16);
+  a.vi = a.clip->GetVideoInfo();
+  filter::check_clip(source->GetVideoInfo(), a.vi, &env);
+  a.shape = filter::size_window(a.vi, ref_bin != -1, fft_exp, &env);
+  a.window.assign(a.shape.bytes(), 0);
+  const VideoInfo& vi = a.vi;
   const FrameRange range = select_frames(o, vi);
   if (const auto note = selection_note(o, range, vi.fps_numerator, vi.fps_denominator); note && !o.quiet)
     std::fprintf(stderr, "%s\n", note->c_str());
@@ -119,9 +141,9 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   Progress progress(range.last - range.first + 1, o.quiet);
   auto rows = [&](std::ostream& out) {
     if (ref_bin == -1)
-      write_pulse_rows(out, *filter, env, range, progress);
+      write_pulse_rows(out, a, env, range, progress);
     else
-      write_doppler_rows(out, *filter, env, range, progress);
+      write_doppler_rows(out, a, ref_bin, int32_t{1} << fft_exp, env, range, progress);
     out.flush();
   };
   if (output.empty()) {

@@ -1,17 +1,8 @@
 #include "filter/telemetry_overlay.h"
 
-#include "base/audio_span.h"
 #include "filter/sample_type_converter.h"
 
 namespace filter {
-
-namespace {
-
-// The window buffer is made once, at its final size; a clip whose frame rate
-// would ask for more than this per window is refused rather than half-served.
-constexpr int64_t kMaxWindowBytes = int64_t{1} << 30;
-
-}  // namespace
 
 TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bin_arg, int32_t fft_exponent,
                                    IScriptEnvironment* env)
@@ -24,62 +15,25 @@ TelemetryOverlay::TelemetryOverlay(PClip clip, int32_t text_size, int32_t ref_bi
   peak_bin = -1;
   audio_channel = 0;
   last_frame = -1;
-  channels.channel_count = 8;
+  channels = telemetry::initial_channel_table();
 
   overlay = std::make_unique<text::TextOverlay>(vi.width, vi.height, "Arial", text_size);
   layout_done = 0;
   text_enabled = text_size != 0;
 
-  if ((vi.pixel_type & CS_BGR32) != CS_BGR32) env->ThrowError("Quorvane: Only RGB32 video is supported at the moment.");
-  if (vi.audio_samples_per_second == 0) env->ThrowError("Quorvane: clip has no audio");
-  // A malformed format reads as no audio rather than as a window of nothing.
-  if (vi.audio_samples_per_second < 0 || vi.nchannels < 1) env->ThrowError("Quorvane: clip has no audio");
-  // A type of several bits (or none) would pass the converter unconverted
-  // and leave the window without a sample size: the source's type must be
-  // exactly one of the five.
-  if (bytes_per_sample(clip->GetVideoInfo().sample_type) == 0)
-    env->ThrowError("Quorvane: audio sample type must be one of 8-, 16-, 24- or 32-bit integer or float");
-  if (vi.fps_numerator <= 0 || vi.fps_denominator <= 0) env->ThrowError("Quorvane: clip has no valid frame rate");
+  check_clip(clip->GetVideoInfo(), vi, env);
   if (!overlay->valid()) env->ThrowError("Quorvane: cannot make the text overlay (frame too large, or no font found)");
-
-  const int64_t spf = base::samples_per_frame(vi.audio_samples_per_second, vi.fps_numerator, vi.fps_denominator);
-  if (doppler) {
-    if (fft_exponent < 1 || fft_exponent > 20) env->ThrowError("Quorvane: FFT size exponent must be from 1 to 20");
-    if (spf < 1) env->ThrowError("Quorvane: Doppler needs at least one audio sample per frame");
-  }
-
-  sample_frame_bytes = vi.nchannels * bytes_per_sample(vi.sample_type);
-
-  // Window sizing, in 64 bits so that an absurd rate is caught, not wrapped.
-  int64_t len;
-  if (!doppler) {
-    window_lead = 1;
-    len = 2 * spf;  // the frame before and the frame itself
-  } else {
-    const int64_t frames = fft_size / spf;
-    len = spf * (frames + 1);  // always longer than fft_size
-    window_lead = static_cast<int32_t>(frames / 2);
-  }
-  if (len > INT32_MAX || len * sample_frame_bytes > kMaxWindowBytes) {
-    env->ThrowError("Quorvane: audio window too large for this clip's frame rate");
-  }
-  window_len = static_cast<int32_t>(len);
-  window.assign(static_cast<size_t>(sample_frame_bytes) * static_cast<size_t>(window_len), 0);
-
-  for (int k = 1; k <= telemetry::kChannelSlots; ++k) {
-    channels.value[k] = 0;
-    channels.neutral[k] = telemetry::kNeutralPulseUs;
-    channels.min[k] = INT32_MAX;
-    channels.max[k] = INT32_MIN;
-  }
+  const AudioWindow w = size_window(vi, doppler, fft_exponent, env);
+  window_len = w.len;
+  window_lead = w.lead;
+  sample_frame_bytes = w.sample_frame_bytes;
+  window.assign(w.bytes(), 0);
 }
 
 TelemetryOverlay::~TelemetryOverlay() = default;
 
 int64_t TelemetryOverlay::window_start(int32_t n) const {
-  // The window ends with frame n: it starts where frame n - lead's audio does.
-  return base::frame_audio_start(int64_t{n} - window_lead, vi.audio_samples_per_second, vi.fps_numerator,
-                                 vi.fps_denominator);
+  return shape().start(n, vi);
 }
 
 void TelemetryOverlay::read_window(int32_t n, IScriptEnvironment* env) {
@@ -94,7 +48,7 @@ void TelemetryOverlay::fetch_window(int32_t n, IScriptEnvironment* env) {
 }
 
 base::WindowSamples TelemetryOverlay::samples() const {
-  return base::WindowSamples{window.data(), window_len, sample_frame_bytes, audio_channel, vi.sample_type == SAMPLE_INT16};
+  return shape().samples(window.data(), vi, audio_channel);
 }
 
 PVideoFrame TelemetryOverlay::GetFrame(int n, IScriptEnvironment* env) {

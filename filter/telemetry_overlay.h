@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "filter/audio_window.h"
 #include "filter/host_interface.h"
 #include "base/window_samples.h"
 #include "telemetry/channel_table.h"
@@ -29,6 +30,8 @@ class TelemetryOverlay : public GenericVideoFilter {
 
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
 
+  // The window's size and reach, as audio_window.h sizes it.
+  AudioWindow shape() const { return {window_len, window_lead, sample_frame_bytes}; }
   // First sample frame of frame n's window, for n >= window_lead.
   int64_t window_start(int32_t n) const;
   // Fetches frame n's window into `window` (no caching, no decoding).

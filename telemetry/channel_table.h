@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace telemetry {
 
@@ -17,5 +18,19 @@ struct ChannelTable {
   int32_t min[kChannelSlots + 1] = {};
   int32_t max[kChannelSlots + 1] = {};
 };
+
+// The table as the filter starts it: a count of 8 until the first decode,
+// every value 0 at the neutral width, extremes that the first value sets.
+constexpr ChannelTable initial_channel_table() {
+  ChannelTable t;
+  t.channel_count = 8;
+  for (int32_t k = 1; k <= kChannelSlots; ++k) {
+    t.value[k] = 0;
+    t.neutral[k] = kNeutralPulseUs;
+    t.min[k] = INT32_MAX;
+    t.max[k] = INT32_MIN;
+  }
+  return t;
+}
 
 }  // namespace telemetry

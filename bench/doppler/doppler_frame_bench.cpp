@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "filter/telemetry_overlay.h"
-#include "tests/support/memory_clip.h"
 #include "host/script_environment.h"
 #include "host/video_frame.h"
+#include "tests/support/memory_clip.h"
 
 using namespace filter;
 
@@ -81,17 +81,19 @@ void BM_DopplerFrame(benchmark::State& state) {
   auto* memory = new test_support::MemoryClip(vi, {picture}, tone_audio(vi, fft_size, fft_size / 8 + 7));
   PClip source = memory;
   auto* hand_over = shared ? nullptr : new HandOverClip(source);
-  TelemetryOverlay filter(shared ? source : PClip(hand_over), 128, fft_size / 8, exponent, &env);
+  TelemetryOverlay overlay(shared ? source : PClip(hand_over), 128, fft_size / 8, exponent, &env);
+  // The first frame with a full window, as the filter sizes it.
+  const int32_t lead = filter::size_window(vi, true, exponent, &env).lead;
 
-  int32_t n = filter.window_lead;
+  int32_t n = lead;
   for (auto _ : state) {
     if (hand_over) {
       state.PauseTiming();
       hand_over->next = host::copy_frame(*picture);
       state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(filter.doppler_frame(n, &env));
-    if (new_frames && ++n == kFrames) n = filter.window_lead;
+    benchmark::DoNotOptimize(overlay.GetFrame(n, &env));
+    if (new_frames && ++n == kFrames) n = lead;
   }
   // One window read per search: the filter reads audio only to transform it.
   state.counters["transforms"] = static_cast<double>(memory->get_audio_calls);

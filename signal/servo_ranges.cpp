@@ -37,8 +37,13 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
   for (size_t i = 0; i < frames.size(); ++i) {
     if (!agrees(frames, i, channel_count)) continue;
     ++out.agreeing_frames;
-    for (int32_t k = 1; k <= channel_count; ++k)
-      values[static_cast<size_t>(k - 1)].push_back(frames[i].value[static_cast<size_t>(k)]);
+    const bool inner = i > 0 && i + 1 < frames.size() && frames[i - 1].channel_count == channel_count &&
+                       frames[i + 1].channel_count == channel_count;
+    for (int32_t k = 1; k <= channel_count; ++k) {
+      const auto kk = static_cast<size_t>(k);
+      const int32_t v = frames[i].value[kk];
+      values[kk - 1].push_back(inner ? median3(frames[i - 1].value[kk], v, frames[i + 1].value[kk]) : v);
+    }
   }
   if (out.agreeing_frames == 0) return out;
   for (int32_t k = 1; k <= channel_count; ++k) {

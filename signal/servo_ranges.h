@@ -11,6 +11,11 @@
 // passes unless it reached that end for a single frame and left it by more
 // than kAgreeUs at once. At the clip's ends, and next to a frame that did
 // not decode the count, the one agreeing neighbour must lie within kAgreeUs.
+//
+// Each agreeing frame counts with the median of its value and its
+// neighbours', where it has both: after a lossy codec single frames stray by
+// some microseconds, and the smallest and largest values would be just those
+// strays. A stick held at an end for two frames or more keeps its end.
 #pragma once
 
 #include <array>

@@ -30,8 +30,9 @@ TEST(ServoRanges, CleanSweepGivesItsWholeTravel) {
   EXPECT_EQ(r.agreeing_frames, 200);
   ASSERT_EQ(r.servos.size(), 2u);
   EXPECT_EQ(r.servos[0].channel, 1);
-  EXPECT_EQ(r.servos[0].min, -500);
-  EXPECT_EQ(r.servos[0].max, 500);
+  // A sweep's turning point counts with its neighbours, a microsecond short.
+  EXPECT_NEAR(r.servos[0].min, -500, 1);
+  EXPECT_NEAR(r.servos[0].max, 500, 1);
   EXPECT_NEAR(r.servos[0].median, 0, 20);
   EXPECT_EQ(r.servos[1].channel, 2);
   EXPECT_EQ(r.servos[1].min, 30);
@@ -54,11 +55,27 @@ TEST(ServoRanges, GlitchFramesSetNothing) {
     f[static_cast<size_t>(g.frame)].value[1] = g.value1;
     const sig::ServoRanges r = sig::servo_ranges(f, 2);
     ASSERT_EQ(r.servos.size(), 2u) << g.what;
-    EXPECT_EQ(r.servos[0].min, -500) << g.what;
-    EXPECT_EQ(r.servos[0].max, 500) << g.what;
+    EXPECT_NEAR(r.servos[0].min, -500, 1) << g.what;
+    EXPECT_NEAR(r.servos[0].max, 500, 1) << g.what;
     EXPECT_LT(r.agreeing_frames, 200) << g.what;
     EXPECT_GE(r.agreeing_frames, 197) << g.what;  // the glitch and at most its neighbours
   }
+}
+
+// Single frames that stray by less than the agreement allows (a lossy
+// codec's jitter) do not become the ends; a stick held at an end does.
+TEST(ServoRanges, SingleFrameStraysDoNotBecomeTheEnds) {
+  std::vector<FrameDecode> f = sweep(200, 100);
+  f[25].value[1] += 20;   // at the top of the sweep
+  f[75].value[1] -= 30;   // at the bottom
+  f[120].value[2] += 25;  // on the held channel
+  for (int n = 140; n < 143; ++n) f[static_cast<size_t>(n)].value[2] = 470;  // held at an end for three frames
+  const sig::ServoRanges r = sig::servo_ranges(f, 2);
+  EXPECT_EQ(r.agreeing_frames, 200);
+  EXPECT_NEAR(r.servos[0].min, -500, 1);
+  EXPECT_NEAR(r.servos[0].max, 500, 1);
+  EXPECT_EQ(r.servos[1].min, 30);
+  EXPECT_EQ(r.servos[1].max, 470);
 }
 
 TEST(ServoRanges, NothingAgreesGivesNoRanges) {

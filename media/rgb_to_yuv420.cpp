@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstddef>
 
+#include "media/colour_dsp.h"
+
 namespace media {
 
 namespace {
@@ -22,11 +24,11 @@ inline uint8_t chroma(int r, int g, int b, int kr, int kg, int kb) {
 
 }  // namespace
 
-// AVX2 where the machine has it (about a quarter faster), plain SSE2 elsewhere.
-__attribute__((target_clones("avx2", "default"))) void rgb32_to_yuv420(const uint8_t* rgb, int pitch, int width,
-                                                                       int height, const Yuv420Planes& out,
-                                                                       const RgbToYuvWeights& weights, int first,
-                                                                       int last) {
+// The body of every version below: the compiler vectorises it once per target.
+static inline __attribute__((always_inline)) void rgb32_to_yuv420_lines(const uint8_t* rgb, int pitch, int width,
+                                                                        int height, const Yuv420Planes& out,
+                                                                        const RgbToYuvWeights& weights, int first,
+                                                                        int last) {
   if (last < 0) last = height;
   assert(first % 2 == 0 && first <= last && last <= height);
   const RgbToYuvWeights w = weights;  // a local copy the vectoriser can keep in registers
@@ -61,6 +63,25 @@ __attribute__((target_clones("avx2", "default"))) void rgb32_to_yuv420(const uin
       cv[pairs] = chroma(r, g, bl, w.vr, w.vg, w.vb);
     }
   }
+}
+
+void rgb32_to_yuv420_plain(const uint8_t* rgb, int pitch, int width, int height, const Yuv420Planes& out,
+                           const RgbToYuvWeights& weights, int first, int last) {
+  rgb32_to_yuv420_lines(rgb, pitch, width, height, out, weights, first, last);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// About a quarter faster than the plain version, where the processor has AVX2.
+__attribute__((target("avx2"))) void rgb32_to_yuv420_avx2(const uint8_t* rgb, int pitch, int width, int height,
+                                                          const Yuv420Planes& out, const RgbToYuvWeights& weights,
+                                                          int first, int last) {
+  rgb32_to_yuv420_lines(rgb, pitch, width, height, out, weights, first, last);
+}
+#endif
+
+void rgb32_to_yuv420(const uint8_t* rgb, int pitch, int width, int height, const Yuv420Planes& out,
+                     const RgbToYuvWeights& weights, int first, int last) {
+  colour_dsp().rgb32_to_yuv420(rgb, pitch, width, height, out, weights, first, last);
 }
 
 }  // namespace media

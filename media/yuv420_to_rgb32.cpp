@@ -6,14 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "media/colour_dsp.h"
+
 namespace media {
 
-// AVX2 where the machine has it (about a quarter faster), plain SSE2 elsewhere.
-__attribute__((target_clones("avx2", "default"))) void yuv420_to_rgb32(const uint8_t* y, int y_pitch, const uint8_t* u,
-                                                                       int u_pitch, const uint8_t* v, int v_pitch,
-                                                                       int width, int height, uint8_t* rgb, int pitch,
-                                                                       const YuvToRgbWeights& weights, int first,
-                                                                       int last) {
+// The body of every version below: the compiler vectorises it once per target.
+static inline __attribute__((always_inline)) void yuv420_to_rgb32_lines(const uint8_t* y, int y_pitch, const uint8_t* u,
+                                                                        int u_pitch, const uint8_t* v, int v_pitch,
+                                                                        int width, int height, uint8_t* rgb, int pitch,
+                                                                        const YuvToRgbWeights& weights, int first,
+                                                                        int last) {
   if (last < 0) last = height;
   assert(first % 2 == 0 && first <= last && last <= height);
   assert(weights.shift == 16);
@@ -51,6 +53,28 @@ __attribute__((target_clones("avx2", "default"))) void yuv420_to_rgb32(const uin
       }
     }
   }
+}
+
+void yuv420_to_rgb32_plain(const uint8_t* y, int y_pitch, const uint8_t* u, int u_pitch, const uint8_t* v, int v_pitch,
+                           int width, int height, uint8_t* rgb, int pitch, const YuvToRgbWeights& weights, int first,
+                           int last) {
+  yuv420_to_rgb32_lines(y, y_pitch, u, u_pitch, v, v_pitch, width, height, rgb, pitch, weights, first, last);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// About a quarter faster than the plain version, where the processor has AVX2.
+__attribute__((target("avx2"))) void yuv420_to_rgb32_avx2(const uint8_t* y, int y_pitch, const uint8_t* u, int u_pitch,
+                                                          const uint8_t* v, int v_pitch, int width, int height,
+                                                          uint8_t* rgb, int pitch, const YuvToRgbWeights& weights,
+                                                          int first, int last) {
+  yuv420_to_rgb32_lines(y, y_pitch, u, u_pitch, v, v_pitch, width, height, rgb, pitch, weights, first, last);
+}
+#endif
+
+void yuv420_to_rgb32(const uint8_t* y, int y_pitch, const uint8_t* u, int u_pitch, const uint8_t* v, int v_pitch,
+                     int width, int height, uint8_t* rgb, int pitch, const YuvToRgbWeights& weights, int first,
+                     int last) {
+  colour_dsp().yuv420_to_rgb32(y, y_pitch, u, u_pitch, v, v_pitch, width, height, rgb, pitch, weights, first, last);
 }
 
 }  // namespace media

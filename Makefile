@@ -31,6 +31,7 @@ bench: all
 	@$(BUILD)/bin/text_overlay_bench
 	@$(BUILD)/bin/doppler_bench
 	@$(BUILD)/bin/colour_bench
+	@$(BUILD)/bin/pass_through_bench
 	@bench/end_to_end.sh
 
 clean:

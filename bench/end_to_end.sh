@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# End to end: `quorvane gauges` on a 1080p synthetic flight against ffmpeg
-# transcoding the same clip with the same codecs (libx264 CRF 18, preset
-# medium, yuv420p, AAC), in alternating runs. Prints every run and the median
-# of the per-pair ratios; the goal is a ratio of at most 1.10.
+# End to end: `quorvane gauges` (six surfaces) against ffmpeg's own plain
+# transcode of the same input with the same encoder, in alternating runs, on
+# all cores and held to 2 and 1 (taskset). Prints one table: the median of
+# the per-pair time ratios (quorvane / ffmpeg) with their range; then the
+# peak memory (RSS) of both for a short and a long clip.
 #
-#   bench/end_to_end.sh [RUNS]       (default 5 pairs; QUORVANE=path overrides the command)
+#   bench/end_to_end.sh [RUNS]     (default 3 pairs a cell)
+#   CLIP_SECONDS=4    length of the timed clips
+#   SIZES=1920x1080   picture sizes, e.g. "1920x1080 3840x2160"
+#   CORES="all 2 1"   the columns
+#   MEMORY_SECONDS="10 60"  clip lengths for the memory lines; "" skips them
+#   QUORVANE=path     the command to time
+#
+# Inputs: an RGB FFV1 flight from `quorvane synth`, and the same as H.264
+# 4:2:0 (libx264 CRF 18) with its PCM audio. Time on a shared machine is
+# noisy: read the ranges, not only the medians.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 quorvane=${QUORVANE:-$top/build/bin/quorvane}
-runs=${1:-5}
-seconds=${CLIP_SECONDS:-10}
+runs=${1:-3}
+seconds=${CLIP_SECONDS:-4}
+sizes=${SIZES:-1920x1080}
+cores=${CORES:-all 2 1}
+memory_seconds=${MEMORY_SECONDS-10 60}
 
 [ -x "$quorvane" ] || { echo "end_to_end: no $quorvane; run make first" >&2; exit 1; }
-command -v ffmpeg >/dev/null || { echo "end_to_end: ffmpeg is not installed" >&2; exit 1; }
+for tool in ffmpeg ffprobe taskset /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "end_to_end: $tool is not installed (scripts/setup installs it)" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# PCM audio in Matroska keeps the pulse train intact, so the gauges have
-# something real to decode.
-"$quorvane" synth -o "$work/flight.mkv" --size 1920x1080 --fps 30 --seconds "$seconds" --quiet -y
 
 # The synth's sticks sweep 1000..2000 µs, that is offsets -520..480 around -20.
 surfaces=(
@@ -29,22 +40,105 @@ surfaces=(
   --surface left_flap=6,-20,-10,40,-520,480 --surface right_flap=6,-20,-10,40,-520,480
 )
 
-seconds_of() {  # runs the command, prints its wall-clock seconds
-  local TIMEFORMAT=%R
-  { time "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }; } 2>&1
+# Output settings per encoder: quorvane's options, ffmpeg's, the extension.
+encoder_q() {
+  case $1 in
+    ultrafast) echo "--preset ultrafast" ;;
+    ffv1) echo "--video-codec ffv1" ;;
+    medium) echo "" ;;
+  esac
+}
+encoder_f() {
+  case $1 in
+    ultrafast) echo "-c:v libx264 -crf 18 -preset ultrafast -pix_fmt yuv420p -c:a copy" ;;
+    ffv1) echo "-c:v ffv1 -c:a copy" ;;
+    medium) echo "-c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -c:a aac" ;;
+  esac
+}
+extension() { [ "$1" = medium ] && echo mp4 || echo mkv; }
+label() {
+  case $1 in
+    rgb) printf 'FFV1 RGB' ;;
+    h264) printf 'H.264 4:2:0' ;;
+  esac
+  case $2 in
+    ultrafast) printf ' → x264 ultrafast' ;;
+    ffv1) printf ' → FFV1' ;;
+    medium) printf ' → x264 medium + AAC' ;;
+  esac
+}
+pin() { [ "$1" = all ] && return; seq -s, 0 $(($1 - 1)); }
+
+# Runs a command (pinned to the first N CPUs unless N is "all"); prints
+# "seconds peak_kb".
+measure() {
+  local n=$1
+  shift
+  local cpus
+  cpus=$(pin "$n")
+  if [ -n "$cpus" ]; then set -- taskset -c "$cpus" "$@"; fi
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+  cat "$work/time"
 }
 
-q_times=() f_times=()
-for ((i = 1; i <= runs; i++)); do
-  q=$(seconds_of "$quorvane" gauges "$work/flight.mkv" -o "$work/q.mp4" "${surfaces[@]}" --quiet -y)
-  f=$(seconds_of ffmpeg -nostdin -y -loglevel error -i "$work/flight.mkv" \
-        -c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -c:a aac "$work/f.mp4")
-  q_times+=("$q") f_times+=("$f")
-  echo "run $i: quorvane gauges ${q}s, ffmpeg ${f}s" >&2
-done
+quorvane_run() {  # cores input encoder
+  local out="$work/q.$(extension "$3")"
+  # shellcheck disable=SC2046
+  measure "$1" "$quorvane" gauges "$2" -o "$out" "${surfaces[@]}" $(encoder_q "$3") --quiet -y
+}
+ffmpeg_run() {
+  local out="$work/f.$(extension "$3")"
+  # shellcheck disable=SC2046
+  measure "$1" ffmpeg -nostdin -y -loglevel error -i "$2" $(encoder_f "$3") "$out"
+}
 
-frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$work/q.mp4")
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio=$(for ((i = 0; i < runs; i++)); do awk -v q="${q_times[i]}" -v f="${f_times[i]}" 'BEGIN { print q / f }'; done | median)
-printf 'end to end, %s frames of 1920x1080 on %s cores: quorvane gauges %ss, ffmpeg %ss (medians), ratio %.3f (goal <= 1.10)\n' \
-  "$frames" "$(nproc)" "$(printf '%s\n' "${q_times[@]}" | median)" "$(printf '%s\n' "${f_times[@]}" | median)" "$ratio"
+
+make_inputs() {  # size seconds prefix
+  "$quorvane" synth -o "$3.rgb.mkv" --size "$1" --fps 30 --seconds "$2" --video-codec ffv1 --quiet -y
+  ffmpeg -nostdin -y -loglevel error -i "$3.rgb.mkv" -c:v libx264 -crf 18 -preset fast -pix_fmt yuv420p -c:a copy \
+    "$3.h264.mkv"
+}
+
+rows=("rgb ultrafast" "rgb ffv1" "h264 ultrafast" "h264 ffv1" "h264 medium")
+echo "quorvane / ffmpeg, wall-clock time, median (range) of $runs alternating pairs; $(nproc) CPUs usable, machine shared"
+for size in $sizes; do
+  make_inputs "$size" "$seconds" "$work/in"
+  echo
+  printf '%s, %s s at 30 fps\n\n' "$size" "$seconds"
+  header="| input → output |"
+  rule="|---|"
+  for n in $cores; do
+    if [ "$n" = all ]; then header+=" $(nproc) cores |"; else header+=" $n core$([ "$n" = 1 ] || echo s) |"; fi
+    rule+="---|"
+  done
+  echo "$header"
+  echo "$rule"
+  for row in "${rows[@]}"; do
+    read -r input encoder <<<"$row"
+    line="| $(label "$input" "$encoder") |"
+    for n in $cores; do
+      ratios=()
+      for ((i = 1; i <= runs; i++)); do
+        read -r q _ < <(quorvane_run "$n" "$work/in.$input.mkv" "$encoder")
+        read -r f _ < <(ffmpeg_run "$n" "$work/in.$input.mkv" "$encoder")
+        ratios+=("$(awk -v q="$q" -v f="$f" 'BEGIN { printf "%.3f", q / f }')")
+      done
+      med=$(printf '%s\n' "${ratios[@]}" | median)
+      lo=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
+      hi=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
+      line+=" $(printf '%.2f (%.2f–%.2f)' "$med" "$lo" "$hi") |"
+    done
+    echo "$line"
+  done
+
+  for s in $memory_seconds; do
+    make_inputs "$size" "$s" "$work/mem"
+    for encoder in ffv1 ultrafast; do
+      read -r _ qk < <(quorvane_run all "$work/mem.h264.mkv" "$encoder")
+      read -r _ fk < <(ffmpeg_run all "$work/mem.h264.mkv" "$encoder")
+      printf 'peak RSS, %s, %s s, %s: quorvane %d MB, ffmpeg %d MB\n' "$size" "$s" "$(label h264 "$encoder")" \
+        $((qk / 1024)) $((fk / 1024))
+    done
+  done
+done

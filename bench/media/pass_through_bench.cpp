@@ -1,0 +1,273 @@
+// Per 1080p frame, beside a plain copy of an RGB32 frame: what the
+// pass-through of untouched pixels costs (the comparison of the module's
+// picture with the one it was given, then the decoded samples copied and the
+// changed blocks converted back), and the forward conversion to RGB32 on our
+// kernel (one thread, and the process's band pool), swscale and zimg.
+//
+// Every case cycles over four frames (or pairs), 32 MB or more, so the
+// pictures come from memory rather than from the last-level cache.
+#include <benchmark/benchmark.h>
+#include <zimg.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "media/changed_blocks.h"
+#include "media/ffmpeg_helpers.h"
+#include "media/parallel_bands.h"
+#include "media/pass_through.h"
+#include "media/rgb_to_yuv420.h"
+#include "media/yuv420_to_rgb32.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kPitch = kWidth * 4;
+constexpr size_t kRgbBytes = size_t{kPitch} * kHeight;
+constexpr int kCycle = 4;
+
+media::Frame yuv420_frame(uint32_t seed) {
+  media::Frame f = media::make_frame();
+  f->format = AV_PIX_FMT_YUV420P;
+  f->width = kWidth;
+  f->height = kHeight;
+  if (av_frame_get_buffer(f.get(), 64) < 0) std::abort();
+  std::mt19937 random(seed);
+  for (int p = 0; p < 3; ++p) {
+    const int h = p ? kHeight / 2 : kHeight;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < f->linesize[p]; ++x)
+        f->data[p][static_cast<ptrdiff_t>(y) * f->linesize[p] + x] = static_cast<uint8_t>(16 + random() % 220);
+  }
+  return f;
+}
+
+std::vector<uint8_t> rgb_of(const AVFrame* f) {
+  std::vector<uint8_t> rgb(kRgbBytes);
+  media::yuv420_to_rgb32(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2], kWidth,
+                         kHeight, rgb.data(), kPitch, media::yuv_to_rgb_weights({}));
+  return rgb;
+}
+
+void BM_FrameCopy(benchmark::State& state) {
+  std::vector<std::vector<uint8_t>> from(kCycle, std::vector<uint8_t>(kRgbBytes, 7));
+  std::vector<std::vector<uint8_t>> to(kCycle, std::vector<uint8_t>(kRgbBytes, 1));
+  int i = 0;
+  for (auto _ : state) {
+    std::memcpy(to[i].data(), from[i].data(), kRgbBytes);
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+}
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
+
+// The module's picture: the given one with solid bars over `percent` of it,
+// six of them spread over the frame as gauges are.
+std::vector<uint8_t> with_bars(const std::vector<uint8_t>& given, int percent) {
+  std::vector<uint8_t> out = given;
+  const int bar_w = 144, bar_h = kWidth * kHeight * percent / 100 / 6 / bar_w;
+  for (int b = 0; b < 6; ++b) {
+    const int x0 = 100 + b * 300, y0 = 200 + (b % 3) * 150;
+    for (int y = y0; y < y0 + bar_h && y < kHeight; ++y)
+      for (int x = x0; x < x0 + bar_w; ++x) {
+        const uint32_t green = 0x00FF00;
+        std::memcpy(out.data() + static_cast<size_t>(kHeight - 1 - y) * kPitch + 4 * x, &green, 4);
+      }
+  }
+  return out;
+}
+
+struct Pairs {
+  std::vector<std::shared_ptr<const AVFrame>> decoded;
+  std::vector<std::vector<uint8_t>> given, module;
+  explicit Pairs(int percent) {
+    for (int i = 0; i < kCycle; ++i) {
+      media::Frame f = yuv420_frame(11 + i);
+      given.push_back(rgb_of(f.get()));
+      module.push_back(with_bars(given.back(), percent));
+      decoded.emplace_back(f.release(), [](const AVFrame* p) {
+        AVFrame* owned = const_cast<AVFrame*>(p);
+        av_frame_free(&owned);
+      });
+    }
+  }
+};
+
+void BM_ChangedBlocks(benchmark::State& state) {
+  Pairs pairs(static_cast<int>(state.range(0)));
+  media::ChangedBlocks blocks;
+  int i = 0;
+  for (auto _ : state) {
+    media::find_changed_blocks(pairs.module[i].data(), kPitch, pairs.given[i].data(), kPitch, kWidth, kHeight, 1, 1,
+                               blocks);
+    benchmark::DoNotOptimize(blocks.changed);
+    i = (i + 1) % kCycle;
+  }
+  state.counters["changed_blocks_%"] = 100.0 * blocks.changed / (blocks.columns * blocks.rows);
+}
+BENCHMARK(BM_ChangedBlocks)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The whole pass-through of one frame: comparison, decoded samples copied,
+// changed blocks converted back.
+void BM_PassThrough(benchmark::State& state) {
+  Pairs pairs(static_cast<int>(state.range(0)));
+  const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights({});
+  std::vector<media::Frame> out;
+  for (int i = 0; i < kCycle; ++i) out.push_back(yuv420_frame(99));
+  int i = 0;
+  for (auto _ : state) {
+    media::PassThrough pass;
+    pass.decoded = pairs.decoded[i];
+    media::find_changed_blocks(pairs.module[i].data(), kPitch, pairs.given[i].data(), kPitch, kWidth, kHeight, 1, 1,
+                               pass.changed);
+    AVFrame* p = out[i].get();
+    const uint8_t* rgb = pairs.module[i].data();
+    media::assemble_picture(pass, p, [&](const media::BlockRun& run) {
+      const media::Yuv420Planes planes{p->data[0] + run.x0, p->data[1] + run.x0 / 2, p->data[2] + run.x0 / 2,
+                                       p->linesize[0],      p->linesize[1],          p->linesize[2]};
+      media::rgb32_to_yuv420(rgb + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, weights, run.y0, run.y1);
+    });
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+}
+BENCHMARK(BM_PassThrough)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// What it replaces: the whole picture converted back, on one thread.
+void BM_WholeBackConversion(benchmark::State& state) {
+  Pairs pairs(5);
+  const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights({});
+  std::vector<media::Frame> out;
+  for (int i = 0; i < kCycle; ++i) out.push_back(yuv420_frame(99));
+  int i = 0;
+  for (auto _ : state) {
+    AVFrame* p = out[i].get();
+    const media::Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
+    media::rgb32_to_yuv420(pairs.module[i].data(), kPitch, kWidth, kHeight, planes, weights);
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+}
+BENCHMARK(BM_WholeBackConversion)->Unit(benchmark::kMillisecond);
+
+struct Forward {
+  std::vector<media::Frame> in;
+  std::vector<std::vector<uint8_t>> rgb;
+  Forward() {
+    for (int i = 0; i < kCycle; ++i) {
+      in.push_back(yuv420_frame(3 + i));
+      rgb.emplace_back(kRgbBytes);
+    }
+  }
+};
+
+// 8-bit 4:2:0 BT.709 limited range to RGB32, our kernel: one thread, or the
+// band pool the source clip uses.
+void BM_ForwardOwnKernel(benchmark::State& state) {
+  Forward f;
+  const bool pooled = state.range(0) != 0;
+  const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights({media::YuvMatrix::kBt709, false});
+  int i = 0;
+  for (auto _ : state) {
+    const AVFrame* p = f.in[i].get();
+    uint8_t* rgb = f.rgb[i].data();
+    auto job = [&](int first, int last) {
+      media::yuv420_to_rgb32(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2],
+                             kWidth, kHeight, rgb, kPitch, weights, first, last);
+    };
+    if (pooled)
+      media::ParallelBands::shared().run(kHeight, job);
+    else
+      job(0, kHeight);
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+  state.counters["threads"] = pooled ? media::ParallelBands::shared().threads() : 1;
+}
+BENCHMARK(BM_ForwardOwnKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// swscale, BT.709 limited range, bottom line first as the host wants:
+// its default (fast) path, and the accurate one.
+void BM_ForwardSwscale(benchmark::State& state) {
+  Forward f;
+  const int flags = state.range(0) ? SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_POINT;
+  SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGR0, flags,
+                                   nullptr, nullptr, nullptr);
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(sws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
+  int i = 0;
+  for (auto _ : state) {
+    uint8_t* dst[4] = {f.rgb[i].data() + (kHeight - 1) * static_cast<ptrdiff_t>(kPitch), nullptr, nullptr, nullptr};
+    const int dst_stride[4] = {-kPitch, 0, 0, 0};
+    sws_scale(sws, f.in[i]->data, f.in[i]->linesize, 0, kHeight, dst, dst_stride);
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+  sws_freeContext(sws);
+}
+BENCHMARK(BM_ForwardSwscale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// zimg, BT.709 limited range to full-range RGB with nearest chroma (as our
+// kernel). zimg writes planar RGB only, so RGB32 would take a packing pass
+// more; this is its lower bound.
+void BM_ForwardZimgPlanar(benchmark::State& state) {
+  Forward f;
+  zimg_image_format src, dst;
+  zimg_image_format_default(&src, ZIMG_API_VERSION);
+  zimg_image_format_default(&dst, ZIMG_API_VERSION);
+  src.width = dst.width = kWidth;
+  src.height = dst.height = kHeight;
+  src.pixel_type = dst.pixel_type = ZIMG_PIXEL_BYTE;
+  src.subsample_w = src.subsample_h = 1;
+  src.color_family = ZIMG_COLOR_YUV;
+  src.matrix_coefficients = ZIMG_MATRIX_BT709;
+  src.transfer_characteristics = dst.transfer_characteristics = ZIMG_TRANSFER_BT709;
+  src.color_primaries = dst.color_primaries = ZIMG_PRIMARIES_BT709;
+  src.pixel_range = ZIMG_RANGE_LIMITED;
+  src.chroma_location = ZIMG_CHROMA_CENTER;
+  dst.color_family = ZIMG_COLOR_RGB;
+  dst.matrix_coefficients = ZIMG_MATRIX_RGB;
+  dst.pixel_range = ZIMG_RANGE_FULL;
+  zimg_graph_builder_params params;
+  zimg_graph_builder_params_default(&params, ZIMG_API_VERSION);
+  params.resample_filter_uv = ZIMG_RESIZE_POINT;
+  zimg_filter_graph* graph = zimg_filter_graph_build(&src, &dst, &params);
+  if (!graph) {
+    state.SkipWithError("zimg cannot build the graph");
+    return;
+  }
+  size_t tmp_size = 0;
+  zimg_filter_graph_get_tmp_size(graph, &tmp_size);
+  void* tmp = std::aligned_alloc(64, (tmp_size + 63) / 64 * 64);
+  std::vector<std::vector<uint8_t>> planes(3 * kCycle, std::vector<uint8_t>(size_t{kWidth} * kHeight));
+  int i = 0;
+  for (auto _ : state) {
+    zimg_image_buffer_const in;
+    zimg_image_buffer out;
+    in.version = out.version = ZIMG_API_VERSION;
+    for (int p = 0; p < 3; ++p) {
+      in.plane[p].data = f.in[i]->data[p];
+      in.plane[p].stride = f.in[i]->linesize[p];
+      in.plane[p].mask = ZIMG_BUFFER_MAX;
+      out.plane[p].data = planes[3 * i + p].data();
+      out.plane[p].stride = kWidth;
+      out.plane[p].mask = ZIMG_BUFFER_MAX;
+    }
+    zimg_filter_graph_process(graph, &in, &out, tmp, nullptr, nullptr, nullptr, nullptr);
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+  std::free(tmp);
+  zimg_filter_graph_free(graph);
+}
+BENCHMARK(BM_ForwardZimgPlanar)->Unit(benchmark::kMillisecond);
+
+}  // namespace

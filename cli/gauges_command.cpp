@@ -60,8 +60,8 @@ void add_gauges_command(CLI::App& app, CommandAction& action) {
   sub->add_option("--config", options->config, "gauge file (TOML) with text_size and [[surface]] blocks")
       ->type_name("FILE.toml");
   sub->add_option("--surface", options->surfaces,
-                  "NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END, up to six; NAME is rudder, left_aileron, left_flap, "
-                  "elevator, right_flap or right_aileron; replaces the --config file's surface of that name")
+                  "NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END, up to six; NAME is " + known_surface_list(" or ") +
+                      "; replaces the --config file's surface of that name")
       ->type_name("NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END")
       ->expected(1)
       ->allow_extra_args(false)  // one value per --surface, so INPUT may follow it

@@ -2,6 +2,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/common_options.h"
+#include "plugin/surface_names.h"
 
 namespace cli {
 
@@ -45,19 +46,18 @@ std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const st
   return args;
 }
 
-namespace {
-constexpr const char* kSurfaceNames[] = {"rudder", "left_aileron", "left_flap", "elevator", "right_flap", "right_aileron"};
-}
-
 bool is_known_surface(const std::string& name) {
-  for (const char* known : kSurfaceNames)
+  for (const char* known : plugin::kSurfaceNames)
     if (name == known) return true;
   return false;
 }
 
-std::string known_surface_list() {
+std::string known_surface_list(const char* last_separator) {
   std::string list;
-  for (const char* known : kSurfaceNames) list += (list.empty() ? "" : ", ") + std::string(known);
+  for (size_t i = 0; i < plugin::kSurfaceNames.size(); ++i) {
+    if (i > 0) list += i + 1 == plugin::kSurfaceNames.size() ? last_separator : ", ";
+    list += plugin::kSurfaceNames[i];
+  }
   return list;
 }
 

@@ -28,7 +28,8 @@ std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const st
 
 // The names the plugin knows; it would silently skip any other.
 bool is_known_surface(const std::string& name);
-// "rudder, left_aileron, ...", for messages.
-std::string known_surface_list();
+// "rudder, left_aileron, ..., right_aileron", for messages; the last two
+// names are joined by last_separator ("rudder, ... right_flap or right_aileron").
+std::string known_surface_list(const char* last_separator = ", ");
 
 }  // namespace cli

@@ -12,6 +12,7 @@ extern "C" {
 #include "media/encoder_pixel_format.h"
 #include "media/media_error.h"
 #include "media/rgb_to_yuv420.h"
+#include "media/rgba_to_yuva444.h"
 
 namespace media {
 
@@ -141,8 +142,9 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   packet_ = make_packet();
   shared_ = make_frame();
   own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
-  if (own_kernel_) to_yuv_ = rgb_to_yuv_weights(encoding_);
-  if (c->pix_fmt != source_format_ && !own_kernel_) {
+  own_alpha_kernel_ = c->pix_fmt == AV_PIX_FMT_YUVA444P10LE && source_format_ == AV_PIX_FMT_BGRA;
+  if (own_kernel_ || own_alpha_kernel_) to_yuv_ = rgb_to_yuv_weights(encoding_);
+  if (c->pix_fmt != source_format_ && !own_kernel_ && !own_alpha_kernel_) {
     scaler_.reset(sws_getContext(vi.width, vi.height, source_format_, vi.width, vi.height, c->pix_fmt,
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!scaler_) throw MediaError(std::string("cannot convert RGB pictures to ") + av_get_pix_fmt_name(c->pix_fmt));
@@ -152,7 +154,9 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
 
 PassThrough VideoEncoder::prepare(const VideoFrame& frame, const FrameOrigin& origin) const {
   const AVCodecContext* c = context_.get();
-  if (!origin || !can_pass_through(origin.decoded.get(), c->pix_fmt, c->width, c->height, encoding_.full_range))
+  // A picture with alpha was never decoded from the input.
+  if (!origin || source_format_ != AV_PIX_FMT_BGR0 ||
+      !can_pass_through(origin.decoded.get(), c->pix_fmt, c->width, c->height, encoding_.full_range))
     return {};
   const VideoFrame& given = *origin.given;
   if (given.GetRowSize() != frame.GetRowSize() || given.GetHeight() != frame.GetHeight()) return {};
@@ -218,6 +222,12 @@ void VideoEncoder::convert(const VideoFrame& frame, AVFrame* p) {
     const Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
     ParallelBands::shared().run(height, [&](int first, int last) {
       rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
+    });
+  } else if (own_alpha_kernel_) {
+    const Yuva444Planes planes{p->data[0],     p->data[1],     p->data[2],     p->data[3],
+                               p->linesize[0], p->linesize[1], p->linesize[2], p->linesize[3]};
+    ParallelBands::shared().run(height, [&](int first, int last) {
+      rgba_to_yuva444p10(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
     });
   } else if (!scaler_) {
     const size_t row = static_cast<size_t>(p->width) * 4;

@@ -54,6 +54,7 @@ class VideoEncoder {
   Scaler scaler_;
   YuvEncoding encoding_;  // the matrix and range of a YUV output
   bool own_kernel_ = false;
+  bool own_alpha_kernel_ = false;  // BGRA to yuva444p10le in bands
   RgbToYuvWeights to_yuv_{};
   bool interlaced_ = false;
   bool top_field_first_ = false;

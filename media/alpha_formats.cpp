@@ -13,6 +13,8 @@ namespace media {
 
 namespace {
 
+constexpr int kProResQuantiser = 1;
+
 struct AlphaFile {
   const char* extension;
   const char* encoder;
@@ -63,6 +65,15 @@ void set_alpha_encoder_options(AVCodecContext* c) {
     av_opt_set(c->priv_data, "profile", "4444", 0);
     // The vendor tag that editors expect of ProRes files.
     av_opt_set(c->priv_data, "vendor", "apl0", 0);
+    // A fixed quantiser skips the encoder's search for the best one per
+    // slice, most of its work; this one keeps the composite within a level
+    // or two of the lossless files'.
+    c->flags |= AV_CODEC_FLAG_QSCALE;
+    c->global_quality = kProResQuantiser * FF_QP2LAMBDA;
+  } else if (std::strcmp(c->codec->name, "ffv1") == 0) {
+    // Version 3 codes slices apart, on as many threads.
+    av_opt_set_int(c, "level", 3, 0);
+    av_opt_set_int(c, "slices", 16, 0);
   }
 }
 

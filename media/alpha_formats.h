@@ -27,7 +27,8 @@ std::string alpha_formats_text();
 // The pixel format with alpha that `codec` is fed, AV_PIX_FMT_NONE when it takes none.
 AVPixelFormat alpha_pixel_format(const AVCodec* codec);
 
-// Settings of the encoders above that keep alpha: the ProRes 4444 profile.
+// Settings of the encoders above that keep alpha: the ProRes 4444 profile at
+// a fixed quantiser, FFV1 in slices so it encodes on several threads.
 void set_alpha_encoder_options(AVCodecContext* context);
 
 }  // namespace media

@@ -54,6 +54,10 @@ void AudioReader::append() {
     position = ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts - origin_, in_.stream->time_base, AVRational{1, rate_});
   }
   next_position_ = position + frame_->nb_samples;
+  if (drop_first_) {
+    drop_first_ = false;
+    return;
+  }
   int count = frame_->nb_samples;
   // A frame whose layout differs from the stream's (a mid-stream change) reads as silence.
   const bool usable = frame_->ch_layout.nb_channels == channels_ &&
@@ -85,9 +89,19 @@ void AudioReader::restart(int64_t target) {
   int64_t ts =
       origin_ + av_rescale_q(std::max<int64_t>(target - rate_ / 2, 0), AVRational{1, rate_}, in_.stream->time_base);
   int64_t start = in_.stream->start_time != AV_NOPTS_VALUE ? in_.stream->start_time : 0;
+  seek_target_ = target;
   from_start_ = target <= rate_ / 2;
+  drop_first_ = !from_start_;
   if (from_start_) ts = std::min(ts, start);
-  int rc = av_seek_frame(in_.format.get(), in_.stream->index, ts, AVSEEK_FLAG_BACKWARD);
+  int rc = -1;
+  // From before the first packet, not at the stream's start: a codec's
+  // priming packets carry earlier timestamps (AAC in mp4), and decoding
+  // without them shifts and garbles the first samples. Demuxers that refuse
+  // a time before their first packet (AVI) are asked for the start itself.
+  if (from_start_)
+    rc = av_seek_frame(in_.format.get(), in_.stream->index,
+                       ts - av_rescale_q(10, AVRational{1, 1}, in_.stream->time_base), AVSEEK_FLAG_BACKWARD);
+  if (rc < 0) rc = av_seek_frame(in_.format.get(), in_.stream->index, ts, AVSEEK_FLAG_BACKWARD);
   if (rc < 0) avformat_seek_file(in_.format.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
   in_.restart();
   next_position_ = -1;
@@ -116,10 +130,15 @@ void AudioReader::read(void* buffer, int64_t start, int64_t count) {
   if (cache_valid_) {
     const bool behind = start < cache_start_ && !from_start_;
     if (behind || start > cache_end() + forward) restart(start);
+  } else if (start < seek_target_ && !from_start_) {
+    // The last seek (far past the end, say) decoded nothing, so the decoder
+    // stands at the end of the stream: a read before it must seek again.
+    restart(start);
   }
   if (!cache_valid_) {
-    // Nothing decoded since the last seek: decode the first frame to learn where we are.
-    if (!decode_more()) return;
+    // Nothing decoded since the last seek: decode the first frame kept to learn where we are.
+    while (!cache_valid_)
+      if (!decode_more()) return;
     if (start < cache_start_ && !from_start_) {
       // The seek landed past the request: go back to the very start.
       restart(0);

@@ -45,6 +45,12 @@ class AudioReader {
   int64_t cache_start_ = 0;
   bool cache_valid_ = false;
   bool from_start_ = true;  // the cache began with the stream's first frame
+  // The sample the last seek aimed at (0 before any): with nothing decoded
+  // since, a read before it needs a seek of its own.
+  int64_t seek_target_ = 0;
+  // After a seek into the stream the first frame decodes without the frames
+  // before it (a lapped codec such as AAC needs them): it is not kept.
+  bool drop_first_ = false;
   uint8_t silence_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // samples, whatever order they come in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/source_clip.h"
@@ -76,5 +77,33 @@ INSTANTIATE_TEST_SUITE_P(Codecs, AudioEndsEarly,
                          ::testing::Values(Codec{"pcm_s16le", "s16le"}, Codec{"pcm_u8", "u8"},
                                            Codec{"pcm_f32le", "f32le"}),
                          [](const auto& info) { return std::string(info.param.raw); });
+
+// A read far past the end of a file whose seek lands on nothing (an mp4
+// seeks to no packet there) must not leave the reader unable to go back.
+TEST(AudioEndsEarly, ReadsBackAfterASeekPastTheEndFoundNothing) {
+  // AAC's priming packets lie before the stream's start in mp4 and mov: going
+  // back to the start must decode them again, not start after them.
+  for (auto [name, codec] : {std::pair{"clip.mp4", "aac"}, std::pair{"clip.mov", "aac"},
+                             std::pair{"clip.mkv", "pcm_s16le"}, std::pair{"clip.avi", "pcm_u8"}}) {
+    TempDir dir;
+    const std::string path = dir.file(name);
+    fixture::ffmpeg("-f lavfi -i testsrc=size=16x16:rate=10 -f lavfi -i sine=r=8000:d=0.3 -frames:v 3 -c:v libx264 "
+                    "-c:a " +
+                    std::string(codec) + " " + quote(path));
+    Handle<media::SourceClip> clip = media::SourceClip::open(path);
+    const VideoInfo& vi = clip->GetVideoInfo();
+    ASSERT_TRUE(vi.HasAudio()) << name;
+    const int fb = vi.BytesPerAudioSample();
+    const int64_t end = vi.num_audio_samples, rate = vi.audio_samples_per_second;
+    std::vector<uint8_t> first(static_cast<size_t>(256 * fb)), got(first.size());
+    clip->GetAudio(first.data(), 0, 256, nullptr);
+    ASSERT_NE(std::count(first.begin(), first.end(), 0), static_cast<ptrdiff_t>(first.size())) << name;
+    for (int64_t start : {end + 12 * rate + 5, end + 3 * rate, int64_t{0}}) clip->GetAudio(got.data(), start, 256, nullptr);
+    EXPECT_TRUE(got == first) << name << ": the start read again after reads past the end";
+    // A seek whose landing point is the stream's start, then the start.
+    for (int64_t start : {int64_t{3 * rate}, int64_t{0}}) clip->GetAudio(got.data(), start, 256, nullptr);
+    EXPECT_TRUE(got == first) << name << ": the start read again after a seek that landed on it";
+  }
+}
 
 }  // namespace

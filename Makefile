@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build/asan
 
-.PHONY: all setup test test-fast demo bench clean
+.PHONY: all setup test test-fast clang demo bench fuzz clean
 
 all: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -22,6 +22,21 @@ test: all
 # The normal build's tests only.
 test-fast: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same build and tests with clang-14, which the project must build with too.
+CLANG_BUILD := build/clang
+clang:
+	@scripts/setup clang
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets under the sanitizers, FUZZ_SECONDS each (clang-14; the
+# set-up installs it for this target only). Not part of `make test`.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/setup fuzz
+	@scripts/fuzz $(FUZZ_SECONDS)
 
 demo: all
 	@$(BUILD)/bin/quorvane demo -o $(BUILD)/demo -y

@@ -30,9 +30,8 @@ void check_clip_outputs(const std::string& output, const FrameRange& range, cons
     throw UsageError("cannot write a render to standard output ('-o -'): its container needs seeking; give a file "
                      "name, or ./- for a file named '-'");
   const int count = range.last - range.first + 1;
-  if (media::writes_pictures(output) && !media::writes_picture_sequence(output) && count != 1)
-    throw UsageError("'" + output + "' holds one picture but the clip has " + std::to_string(count) +
-                     " frames; pick one with --frames N:N or name a sequence like frame_%05d.png");
+  if (const std::string problem = media::picture_count_problem(output, count); !problem.empty())
+    throw UsageError(problem);
   check_outputs(media::output_paths(output, range.first, range.last), input, overwrite);
 }
 

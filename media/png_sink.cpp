@@ -7,6 +7,7 @@
 #include "media/output_file.h"
 #include "media/sinks.h"
 #include "media/video_encoder.h"
+#include "media/writer.h"
 
 namespace media {
 
@@ -16,9 +17,8 @@ class PngSink final : public Sink {
  public:
   PngSink(const std::string& path, const VideoInfo& vi, int first_frame, bool alpha)
       : path_(path), sequence_(has_pattern(path)), next_number_(first_frame) {
-    if (!sequence_ && vi.num_frames != 1)
-      throw MediaError("'" + path + "' holds one picture but " + std::to_string(vi.num_frames) +
-                       " frames are to be written; pick one with --frames N:N or name a sequence like frame_%05d.png");
+    if (const std::string problem = picture_count_problem(path, vi.num_frames); !problem.empty())
+      throw MediaError(problem);
     if (sequence_) expand_pattern(path, first_frame);  // a malformed pattern fails before any work
     const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
     if (!png) throw MediaError("FFmpeg has no PNG encoder");

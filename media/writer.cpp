@@ -98,6 +98,12 @@ bool writes_pictures(const std::string& path) { return is_png_name(path); }
 
 bool writes_picture_sequence(const std::string& path) { return is_png_name(path) && has_pattern(path); }
 
+std::string picture_count_problem(const std::string& path, int count) {
+  if (!writes_pictures(path) || writes_picture_sequence(path) || count == 1) return {};
+  return "'" + path + "' holds one picture but the clip has " + std::to_string(count) +
+         " frames; pick one with --frames N:N or name a sequence like frame_%05d.png";
+}
+
 std::vector<std::string> output_paths(const std::string& path, int first, int last) {
   if (!writes_picture_sequence(path)) return {path};
   std::vector<std::string> paths;

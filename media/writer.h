@@ -86,5 +86,8 @@ std::vector<std::string> output_paths(const std::string& path, int first, int la
 bool writes_pictures(const std::string& path);
 // True when it is a PNG pattern (one file per frame).
 bool writes_picture_sequence(const std::string& path);
+// What is wrong with writing `count` frames to `path` when it holds a single
+// picture (a PNG name without a pattern); empty when it can take them.
+std::string picture_count_problem(const std::string& path, int count);
 
 }  // namespace media

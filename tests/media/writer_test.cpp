@@ -143,6 +143,16 @@ TEST(Writer, OnePngTakesOneFrame) {
   expect_same_picture(*back->GetFrame(0, nullptr), *clip->GetFrame(6, nullptr), "frame 6");
 }
 
+// The one rule for a single-picture name, which the command checks too.
+TEST(Writer, OnlyAPngNameWithoutAPatternIsLimitedToOnePicture) {
+  EXPECT_EQ(media::picture_count_problem("one.png", 1), "");
+  EXPECT_EQ(media::picture_count_problem("frame_%05d.png", 9), "");
+  EXPECT_EQ(media::picture_count_problem("out.mkv", 9), "");
+  EXPECT_EQ(media::picture_count_problem("one.png", 3),
+            "'one.png' holds one picture but the clip has 3 frames; pick one with --frames N:N or name a sequence "
+            "like frame_%05d.png");
+}
+
 TEST(Writer, NothingAppearsUntilFinishAndNothingStaysWithoutIt) {
   TempDir dir;
   PClip clip = memory_clip(32, 16, 4, SAMPLE_INT16);

@@ -8,7 +8,7 @@
 
 namespace sig {
 
-int32_t decode_window(std::span<const int32_t> window, int32_t rate) {
+int32_t decode_window(std::span<const int32_t> window, int32_t rate, telemetry::ChannelTable* table) {
   // Both sample scales fit 16 bits, which the decoder reads as they are.
   std::vector<int16_t> s(window.size());
   for (size_t i = 0; i < window.size(); ++i) s[i] = static_cast<int16_t>(std::clamp(window[i], -32768, 32767));
@@ -19,8 +19,9 @@ int32_t decode_window(std::span<const int32_t> window, int32_t rate) {
   view.channel = 0;
   view.int16 = true;
   telemetry::ChannelTable scratch;
-  telemetry::decode_pulse_train(view, rate, scratch);
-  return scratch.channel_count;
+  telemetry::ChannelTable& t = table ? *table : scratch;
+  telemetry::decode_pulse_train(view, rate, t);
+  return t.channel_count;
 }
 
 void DecodeTally::add(int32_t frame, int32_t channel_count) {

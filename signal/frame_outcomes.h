@@ -7,12 +7,15 @@
 #include <span>
 #include <vector>
 
+#include "telemetry/channel_table.h"
+
 namespace sig {
 
 // The decoder's channel_count for one window of samples in the decoder's
 // scale (-2 no sync gap, -1 no pulse after it, else the channels decoded).
-// The same decode the module runs, on a scratch table.
-int32_t decode_window(std::span<const int32_t> window, int32_t rate);
+// The same decode the module runs, on a scratch table, or on `table` when
+// given (which then also gets the decoded values).
+int32_t decode_window(std::span<const int32_t> window, int32_t rate, telemetry::ChannelTable* table = nullptr);
 
 // A frame counts as decoded when at least one channel was.
 constexpr bool decoded(int32_t channel_count) { return channel_count >= 1; }

@@ -19,7 +19,7 @@ struct TwoLevels {
 
   int32_t swing() const { return high - low; }
   // Two clearly separate levels: the swing far above the spread around them.
-  bool distinct() const { return swing() > 0 && static_cast<double>(swing()) > 12.0 * noise; }
+  bool distinct() const { return swing() > 0 && static_cast<double>(swing()) > 4.0 * noise; }
   double fraction(double x) const { return (x - low) / static_cast<double>(swing()); }
 };
 

@@ -1,0 +1,49 @@
+// Conditioned samples of a long signal, read at any position: the signal is
+// conditioned in fixed pieces, each with a margin of raw samples on both
+// sides as context, so a sample comes out the same whichever read asks for
+// it. The last few pieces are kept, so the overlapping windows of
+// consecutive video frames condition each sample once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "signal/channel_survey.h"
+#include "signal/conditioning.h"
+
+namespace sig {
+
+constexpr double kPieceMs = 60.0;   // conditioned at a time
+constexpr double kMarginMs = 30.0;  // of context on each side: a pulse frame or more
+
+class ConditionedReader {
+ public:
+  // `raw` reads the unconditioned samples (silence outside the signal).
+  ConditionedReader(SampleReader raw, int32_t rate);
+
+  void read(int64_t start, std::span<int32_t> out);
+
+  // Over all pieces conditioned so far.
+  int64_t changed_samples() const { return changed_; }
+  int64_t pieces() const { return pieces_; }
+
+ private:
+  struct Piece {
+    int64_t index = -1;
+    std::vector<int32_t> samples;
+  };
+  const Piece& piece(int64_t index);
+
+  SampleReader raw_;
+  int32_t rate_;
+  int64_t piece_len_;
+  int64_t margin_;
+  std::vector<Piece> cache_;  // a few, replaced oldest first
+  size_t next_slot_ = 0;
+  std::vector<int32_t> raw_buffer_, out_buffer_;
+  int64_t changed_ = 0;
+  int64_t pieces_ = 0;
+};
+
+}  // namespace sig

@@ -15,7 +15,7 @@ void add_calibrate_command(CLI::App& app, CommandAction& action) {
     action = [options] {
       render(*options, [](host::ScriptEnvironment& env, const PClip& source) {
         return expect_clip(env.invoke("QuorvaneCalibrate", {AVSValue(source)}), "QuorvaneCalibrate");
-      });
+      }, {AudioUse::pulse, "the calibration readout"});
     };
   });
 }

@@ -16,7 +16,7 @@ namespace cli {
 
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
                 const DecodedFrameCount& decoded, const std::optional<media::KeptInput>& kept,
-                const FrameOrigins& origins) {
+                const FrameOrigins& origins, const PClip& audio_clip, const FrameDone& frame_done) {
   const VideoInfo& vi = clip->GetVideoInfo();
   if (vi.num_frames <= 0 || !vi.HasVideo()) throw RuntimeFailure("the clip to write has no frames");
   if (!vi.IsRGB32()) throw RuntimeFailure("the clip to write is not RGB32; its frames cannot be written");
@@ -26,13 +26,21 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
   if (const auto note = selection_note(options, range, vi.fps_numerator, vi.fps_denominator); note && !options.quiet)
     std::fprintf(stderr, "%s\n", note->c_str());
 
+  IClip& audio_source = audio_clip ? *audio_clip : *clip;
   VideoInfo out = vi;
   out.num_frames = count;
+  if (audio_clip) {
+    const VideoInfo& a = audio_clip->GetVideoInfo();
+    out.audio_samples_per_second = a.audio_samples_per_second;
+    out.sample_type = a.sample_type;
+    out.nchannels = a.nchannels;
+    out.num_audio_samples = a.num_audio_samples;
+  }
   media::WriterOptions writer_options = writer_options_for(options);
   writer_options.input = kept;
   std::unique_ptr<media::Writer> writer = media::Writer::create(options.output, out, range.first, writer_options);
 
-  FrameAudio audio(vi);
+  FrameAudio audio(out);
   Progress progress(count, options.quiet);
   int written = 0;
   try {
@@ -43,7 +51,8 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
         const int real = decoded();
         if (real >= 0 && n >= real) break;  // the input is shorter than it claims
       }
-      writer->write(std::move(frame), audio.read(*clip, n, env), origins ? origins(n) : media::FrameOrigin{});
+      if (frame_done) frame_done(n);
+      writer->write(std::move(frame), audio.read(audio_source, n, env), origins ? origins(n) : media::FrameOrigin{});
       ++written;
       progress.update(written);
     }

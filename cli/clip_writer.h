@@ -26,11 +26,16 @@ using DecodedFrameCount = std::function<int()>;
 // samples go to the file as they are.
 using FrameOrigins = std::function<media::FrameOrigin(int)>;
 
+// Called after frame n was made (and the module analysed its audio).
+using FrameDone = std::function<void(int n)>;
+
 // `input` names the file that must not be overwritten ("" for none);
 // `decoded`, when given, tells where a truncated input really ends; `kept`
-// is what the output keeps of the input file (none for a clip of our own).
+// is what the output keeps of the input file (none for a clip of our own);
+// `audio`, when given, is the clip whose audio is written (the input's own,
+// when the module was given other samples to read).
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
                 const DecodedFrameCount& decoded = {}, const std::optional<media::KeptInput>& kept = std::nullopt,
-                const FrameOrigins& origins = {});
+                const FrameOrigins& origins = {}, const PClip& audio = {}, const FrameDone& frame_done = {});
 
 }  // namespace cli

@@ -57,6 +57,20 @@ void add_render_options(CLI::App& sub, RenderOptions& o) {
                "write only what the plugin draws, over transparency: .mov (ProRes 4444), .webm (VP9), .mkv (FFV1) "
                "or .png with alpha");
   add_output_options(sub, o);
+  add_audio_options(sub, o.audio);
+}
+
+void add_audio_options(CLI::App& sub, AudioOptions& o) {
+  sub.add_option_function<int>(
+         "--audio-stream", [&o](const int& v) { o.stream = v; },
+         "audio stream with the pulse train, from 0 as ffmpeg's a:N (default: found)")
+      ->type_name("N")
+      ->group(kCommonGroup);
+  sub.add_option_function<int>(
+         "--audio-channel", [&o](const int& v) { o.channel = v; }, "channel of that stream, from 1 (default: found)")
+      ->type_name("N")
+      ->group(kCommonGroup);
+  sub.add_flag("--raw-audio", o.raw, "give the module the decoded samples without conditioning")->group(kCommonGroup);
 }
 
 }  // namespace cli

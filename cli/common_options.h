@@ -25,14 +25,24 @@ struct OutputOptions : FrameSelection {
   bool overlay_only = false;
 };
 
+// Where the module's samples come from (audio_choice.h).
+struct AudioOptions {
+  std::optional<int> stream;   // --audio-stream, from 0
+  std::optional<int> channel;  // --audio-channel, from 1
+  bool raw = false;            // --raw-audio
+};
+
 struct RenderOptions : OutputOptions {
   std::string input;
   std::string plugin;  // empty: Quorvane.so beside the executable
+  AudioOptions audio;
 };
 
 // -o/--output, -y, the frame selection, --quiet, --video-codec, --crf, --preset, --pix-fmt.
 void add_output_options(CLI::App& sub, OutputOptions& options);
-// INPUT (positional), --plugin, --overlay-only and the output options.
+// --audio-stream, --audio-channel, --raw-audio.
+void add_audio_options(CLI::App& sub, AudioOptions& options);
+// INPUT (positional), --plugin, --overlay-only, the output options and the audio options.
 void add_render_options(CLI::App& sub, RenderOptions& options);
 
 // A whole decimal 32-bit integer with an optional sign, nothing else.

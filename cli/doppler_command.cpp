@@ -46,7 +46,7 @@ void run_doppler(const DopplerOptions& o) {
     return expect_clip(
         env.invoke("Doppler", {AVSValue(source), AVSValue(o.text_size), AVSValue(ref_bin), AVSValue(o.fft_exp)}),
         "Doppler");
-  });
+  }, {AudioUse::doppler, ""});
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void run_gauges(const GaugesOptions& o) {
   const int text_size = o.text_size.value_or(file.text_size.value_or(kDefaultTextSize));
   render(o.render, [&](host::ScriptEnvironment& env, const PClip& source) {
     return expect_clip(env.invoke("Quorvane", gauge_arguments(source, text_size, surfaces)), "Quorvane");
-  });
+  }, {AudioUse::pulse, "the gauges"});
 }
 
 }  // namespace

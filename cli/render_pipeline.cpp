@@ -13,7 +13,7 @@ PClip expect_clip(const AVSValue& value, const std::string& function) {
   return value.AsClip();
 }
 
-void render(const RenderOptions& options, const FilterBuilder& build) {
+void render(const RenderOptions& options, const FilterBuilder& build, const AudioPurpose& purpose) {
   // A render's input is decoded ahead and sought in; it is named, not piped.
   if (options.input == "-")
     throw UsageError("INPUT '-' is standard input, which only telemetry and inspect read; give a render the "
@@ -22,19 +22,27 @@ void render(const RenderOptions& options, const FilterBuilder& build) {
   Handle<media::SourceClip> source = media::SourceClip::open(options.input);
   // Declared before the clip, released after it: the clip runs the module's code.
   LoadedPlugin plugin = load_plugin(options.plugin);
+  const AudioRoute route =
+      route_audio(options.input, PClip(source.get()), purpose.use, options.audio, purpose.shows, options.quiet);
+  DecodeWatch watch(route);
+  const FrameDone frame_done = [&watch](int n) { watch.frame_done(n); };
+  // The file keeps the input's own audio, whatever the module was given.
+  const PClip own_audio(source.get());
   if (options.overlay_only) {
     // No picture of the input is decoded, so no truncation shows; the
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
-    write_clip(overlay_only_clip(PClip(source.get()), *plugin.env, build), *plugin.env, options, options.input, {},
-               media::KeptInput{source->properties()});
+    write_clip(overlay_only_clip(route.clip, *plugin.env, build), *plugin.env, options, options.input, {},
+               media::KeptInput{source->properties()}, {}, own_audio, frame_done);
+    watch.report(options.quiet);
     return;
   }
-  PClip clip = build(*plugin.env, PClip(source.get()));
+  PClip clip = build(*plugin.env, route.clip);
   // The source learns of a truncated input while the filter reads it.
   media::SourceClip* reader = source.get();
   write_clip(
       clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); },
-      media::KeptInput{source->properties()}, [reader](int n) { return reader->origin(n); });
+      media::KeptInput{source->properties()}, [reader](int n) { return reader->origin(n); }, own_audio, frame_done);
+  watch.report(options.quiet);
 }
 
 }  // namespace cli

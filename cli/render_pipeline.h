@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/audio_choice.h"
 #include "cli/clip_writer.h"
 #include "cli/common_options.h"
 #include "filter/host_interface.h"
@@ -17,7 +18,15 @@ namespace cli {
 // through env (env.invoke / env.evaluate).
 using FilterBuilder = std::function<PClip(host::ScriptEnvironment& env, const PClip& source)>;
 
-void render(const RenderOptions& options, const FilterBuilder& build);
+// What the function does with the audio: reads a pulse train (conditioned,
+// found when not chosen, its decode reported) or a Doppler tone; `shows`
+// names what stays empty without a train ("the gauges").
+struct AudioPurpose {
+  AudioUse use = AudioUse::pulse;
+  std::string shows = "the overlay";
+};
+
+void render(const RenderOptions& options, const FilterBuilder& build, const AudioPurpose& purpose = {});
 
 // The clip value a function returned, or RuntimeFailure naming the function.
 PClip expect_clip(const AVSValue& value, const std::string& function);

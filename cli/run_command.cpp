@@ -2,6 +2,8 @@
 // registered, integers and double-quoted strings as arguments; when the
 // signature starts with a clip and the call leaves it out, the input goes first.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "cli/command_errors.h"
@@ -61,6 +63,19 @@ std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std:
   return args;
 }
 
+// Doppler reads a tone, as it is; the other functions read a pulse train. A
+// call that does not parse fails later with its own message.
+AudioPurpose run_purpose(const std::string& call) {
+  std::string name;
+  try {
+    name = host::parse_call(call).name;
+  } catch (const AvisynthError&) {
+  }
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name == "doppler") return {AudioUse::doppler, ""};
+  return {AudioUse::pulse, name == "quorvane" ? "the gauges" : "the overlay"};
+}
+
 }  // namespace
 
 void add_run_command(CLI::App& app, CommandAction& action) {
@@ -75,7 +90,7 @@ void add_run_command(CLI::App& app, CommandAction& action) {
         std::string name;
         std::vector<AVSValue> args = checked_arguments(env, o.call, source, &name);
         return expect_clip(env.invoke(name, args), name);
-      });
+      }, run_purpose(o.call));
     };
   });
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/audio_choice.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
 #include "cli/common_options.h"
@@ -44,6 +45,7 @@ struct TelemetryOptions : FrameSelection {
   bool quiet = false;
   std::optional<int> ref_bin;
   std::optional<int> fft_exp;
+  AudioOptions audio;
 };
 
 // The clip the analysis reads, converted as the filter converts it, and the
@@ -72,7 +74,7 @@ std::optional<int32_t> extra_channels(const base::WindowSamples& window, int32_t
 }
 
 void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, const FrameRange& range,
-                      Progress& progress) {
+                      Progress& progress, sig::DecodeTally& tally) {
   out << "frame,channel_count";
   for (int k = 1; k <= kMaxDecodedChannels; ++k) out << ",ch" << k;
   out << '\n';
@@ -91,6 +93,7 @@ void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, c
     }
     const base::WindowSamples window = a.read(n, env);
     telemetry::decode_pulse_train(window, rate, t);
+    tally.add(n, t.channel_count);
     out << t.channel_count;
     for (int k = 1; k <= kMaxDecodedChannels; ++k) {
       out << ',';
@@ -127,10 +130,12 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   // A reference bin of -1 is the pulse mode, as the Doppler function makes it.
   const int32_t ref_bin = o.ref_bin.value_or(-1);
   const int32_t fft_exp = o.fft_exp.value_or(10);
+  const AudioRoute route = route_audio(input, PClip(source.get()), ref_bin == -1 ? AudioUse::pulse : AudioUse::doppler,
+                                       o.audio, "the CSV", o.quiet);
   Analysis a;
-  a.clip = filter::SampleTypeConverter::Create(PClip(source.get()), SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16);
+  a.clip = filter::SampleTypeConverter::Create(route.clip, SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16);
   a.vi = a.clip->GetVideoInfo();
-  filter::check_clip(source->GetVideoInfo(), a.vi, &env);
+  filter::check_clip(route.clip->GetVideoInfo(), a.vi, &env);
   a.shape = filter::size_window(a.vi, ref_bin != -1, fft_exp, &env);
   a.window.assign(a.shape.bytes(), 0);
   const VideoInfo& vi = a.vi;
@@ -139,9 +144,10 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
     std::fprintf(stderr, "%s\n", note->c_str());
 
   Progress progress(range.last - range.first + 1, o.quiet);
+  sig::DecodeTally tally;
   auto rows = [&](std::ostream& out) {
     if (ref_bin == -1)
-      write_pulse_rows(out, a, env, range, progress);
+      write_pulse_rows(out, a, env, range, progress, tally);
     else
       write_doppler_rows(out, a, ref_bin, int32_t{1} << fft_exp, env, range, progress);
     out.flush();
@@ -149,6 +155,8 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   if (output.empty()) {
     rows(std::cout);
     if (!std::cout) throw RuntimeFailure("cannot write the CSV to standard output");
+    progress.clear();
+    report_decoded(tally, o.quiet);
     return;
   }
   // The same way into place as every other output: a temporary file of its
@@ -157,6 +165,7 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   media::write_whole_file(output, o.overwrite, rows);
   progress.clear();
   if (!o.quiet) std::fprintf(stderr, "wrote %s\n", output.c_str());
+  report_decoded(tally, o.quiet);
 }
 
 void run_telemetry(const TelemetryOptions& o) {
@@ -190,6 +199,7 @@ void add_telemetry_command(CLI::App& app, CommandAction& action) {
   sub->add_option_function<int>(
       "--fft-exp", [o](const int& v) { o->fft_exp = v; }, "Doppler: transform size 2^E")
       ->type_name("E");
+  add_audio_options(*sub, o->audio);
   sub->callback([o, &action] { action = [o] { run_telemetry(*o); }; });
 }
 

@@ -22,16 +22,16 @@
 
 namespace sig {
 
-constexpr double kReachFraction = 0.4;      // an excursion this far toward the other level is pulled back
+constexpr double kReachFraction = 0.4;       // an excursion this far toward the other level is pulled back
 constexpr double kOvershootFraction = 0.05;  // of the swing, beyond a level
 constexpr double kOvershootNoise = 6.0;      // times the noise around a level
 
 struct ConditioningCounts {
-  bool train = false;         // the stretch showed a pulse frame and was looked at
-  int32_t excursions = 0;     // pulled back
-  int32_t ringing = 0;        // clusters of passages resolved
-  int32_t clamped = 0;        // samples clamped for overshoot
-  int32_t changed = 0;        // samples whose value changed
+  bool train = false;      // the stretch showed a pulse frame and was looked at
+  int32_t excursions = 0;  // pulled back
+  int32_t ringing = 0;     // clusters of passages resolved
+  int32_t clamped = 0;     // samples clamped for overshoot
+  int32_t changed = 0;     // samples whose value changed
 };
 
 // out.size() must equal in.size(); they must not overlap. The whole span is

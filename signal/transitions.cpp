@@ -30,8 +30,8 @@ Passages find_passages(std::span<const int32_t> samples, const TwoLevels& lv) {
     int32_t j = i;
     for (; j < n; ++j) {
       const double x = samples[j];
-      if (high ? x >= high_edge : x <= low_edge) break;       // back: an excursion
-      if (high ? x <= low_edge : x >= high_edge) break;       // the other band: a passage
+      if (high ? x >= high_edge : x <= low_edge) break;  // back: an excursion
+      if (high ? x <= low_edge : x >= high_edge) break;  // the other band: a passage
       const double f = lv.fraction(x);
       reach = high ? std::min(reach, f) : std::max(reach, f);
     }

@@ -248,7 +248,11 @@ TEST(BadInput, InputShorterThanItsIndexIsWrittenAsFarAsItDecodes) {
   const int frames = std::stoi(fixture::probe(out, "v:0", "nb_read_frames"));
   EXPECT_GT(frames, 10);
   EXPECT_LT(frames, 60);
-  EXPECT_EQ(r.err, "quorvane: warning: '" + cut + "' ends after frame " + std::to_string(frames - 1) +
+  // Its audio is a tone, so the train's absence is said first.
+  EXPECT_EQ(r.err, "quorvane: warning: no pulse train in audio stream 0 (channel 1) of '" + cut +
+                       "'; the calibration readout will show no data (choose the channel with --audio-stream and "
+                       "--audio-channel)\n"
+                       "quorvane: warning: '" + cut + "' ends after frame " + std::to_string(frames - 1) +
                        " although it claims 60 frames; wrote frames 0:" + std::to_string(frames - 1) + "\n");
 }
 

@@ -53,10 +53,11 @@ TEST(Conventions, CommandLines) {
       {"--version", "", 0, "^quorvane " QV_PROJECT_VERSION "\nlibavformat ", "", {}},
       {"--version", "", 0, "~\nmodule ", "", {}},
       // Telemetry: frame 0 has a row of its own; "-o -" is stdout, not a file named "-".
-      {"telemetry flight.mkv --frames 0:1 -o -", "", 0, "^" + kHeader + "0,,,,,,,,,,,\n1,8,", "", {}},
-      {"telemetry flight.mkv --frames 0:1", "", 0, "^" + kHeader + "0,,,,,,,,,,,\n1,8,", "", {}},
+      // A pulse-mode run ends with the line that tells where the train decoded.
+      {"telemetry flight.mkv --frames 0:1 -o -", "", 0, "^" + kHeader + "0,,,,,,,,,,,\n1,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
+      {"telemetry flight.mkv --frames 0:1", "", 0, "^" + kHeader + "0,,,,,,,,,,,\n1,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
       // "-" reads standard input, redirected from a file or piped.
-      {"telemetry - --frames 2", "< flight.mkv", 0, "^" + kHeader + "2,8,", "", {}},
+      {"telemetry - --frames 2", "< flight.mkv", 0, "^" + kHeader + "2,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
       {"telemetry - --frames 2 --quiet", "cat flight.mkv |", 0, "^" + kHeader + "2,8,", "", {}},
       {"telemetry -", "echo not media |", 1, "", "^quorvane: cannot read standard input: ", {}},
       // A file named "-" is ./-, as input and as output.
@@ -74,7 +75,7 @@ TEST(Conventions, CommandLines) {
        {}},
       // Selection by time: the frames in [start, end), and the range said.
       {"telemetry flight.mkv --start 0.04 --duration 0.08", "", 0, "^" + kHeader + "1,8,",
-       "=frames 1:2 (0.040 s to 0.120 s at 25/1 fps)\n", {}},
+       "=frames 1:2 (0.040 s to 0.120 s at 25/1 fps)\nquorvane: pulse train decoded on all 2 analysed frames\n", {}},
       {"calibrate flight.mkv -o c.mkv --start 1 --end 0:01.2 --video-codec ffv1", "", 0, "",
        "^frames 25:29 (1.000 s to 1.200 s at 25/1 fps)\nwrote c.mkv: 5 frames, 64x48, 25/1 fps, ffv1", {"c.mkv"}},
       {"calibrate flight.mkv -o c.png --frames 10 --quiet", "", 0, "", "", {"c.png"}},

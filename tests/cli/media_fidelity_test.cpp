@@ -182,7 +182,9 @@ TEST(OutputFormats, DepthAndFamilyFollowTheInput) {
                         Case{"h264.mkv", "", "yuv420p"}, Case{"ffv1.mkv", "--video-codec ffv1", "yuv422p10le"},
                         Case{"444.mkv", "--pix-fmt yuv444p", "yuv444p"}}) {
     const std::string out = dir.file(c.name);
-    clitest::Outcome o = clitest::quorvane("calibrate --quiet " + c.options + " " + quote(in) + " -o " + quote(out), dir);
+    // The audio is a tone: naming its channel keeps the no-train warning out of stderr.
+    clitest::Outcome o =
+        clitest::quorvane("calibrate --quiet --audio-channel 1 " + c.options + " " + quote(in) + " -o " + quote(out), dir);
     ASSERT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(o.err, "") << c.name;
     EXPECT_EQ(stream_entry(out, "v:0", "pix_fmt"), c.pix_fmt) << c.name;

@@ -56,7 +56,8 @@ TEST(Subcommands, EachWritesTheClipFfprobeConfirms) {
   }
 }
 
-// Without --quiet a success ends with one summary line.
+// Without --quiet a success ends with one summary line, and a pulse-mode
+// render with the line that tells on how many frames the train decoded.
 TEST(Subcommands, SummaryLineSaysWhatWasWritten) {
   TempDir dir;
   const std::string in = dir.file("in.mkv");
@@ -64,7 +65,9 @@ TEST(Subcommands, SummaryLineSaysWhatWasWritten) {
   clitest::Outcome r =
       clitest::quorvane("calibrate " + quote(in) + " -o " + quote(dir.file("o.mkv")) + " --video-codec ffv1", dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "wrote " + dir.file("o.mkv") + ": 3 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le 48000 Hz 2 ch\n");
+  EXPECT_EQ(r.err, "wrote " + dir.file("o.mkv") +
+                       ": 3 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le 48000 Hz 2 ch\n"
+                       "quorvane: pulse train decoded on all 2 analysed frames\n");
 }
 
 // Every input sample format reaches the plugin; the output's audio is 8-bit

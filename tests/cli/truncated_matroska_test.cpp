@@ -26,8 +26,9 @@ TEST(TruncatedMatroska, WarnsAtEveryCutPoint) {
     fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=r=8000 -frames:v 100 -t 4 " +
                     std::string(c.args) + " " + quote(whole));
     const std::string out = dir.file("out.mkv");
+    // The audio is a tone: naming the channel keeps the no-train warning out of what is compared.
     clitest::Outcome r =
-        clitest::quorvane("calibrate --quiet --video-codec ffv1 " + quote(whole) + " -o " + quote(out), dir);
+        clitest::quorvane("calibrate --quiet --audio-channel 1 --video-codec ffv1 " + quote(whole) + " -o " + quote(out), dir);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "") << c.name << ": a whole file warns of nothing";
     std::string size_text;
@@ -36,7 +37,7 @@ TEST(TruncatedMatroska, WarnsAtEveryCutPoint) {
     for (int percent : {25, 35, 45, 55, 65, 75, 85, 95}) {
       const std::string cut = dir.file("cut.mkv");
       fixture::run("head -c " + std::to_string(size * percent / 100) + " " + quote(whole) + " > " + quote(cut));
-      r = clitest::quorvane("calibrate --quiet -y --video-codec ffv1 " + quote(cut) + " -o " + quote(out), dir);
+      r = clitest::quorvane("calibrate --quiet --audio-channel 1 -y --video-codec ffv1 " + quote(cut) + " -o " + quote(out), dir);
       const std::string what = std::string(c.name) + " cut at " + std::to_string(percent) + "%";
       ASSERT_EQ(r.exit_code, 0) << what << "\n" << r.err;
       const int frames = std::stoi(fixture::probe(out, "v:0", "nb_read_frames"));

@@ -1,0 +1,142 @@
+#include "cli/audio_choice.h"
+
+#include <cstdio>
+
+#include "base/audio_span.h"
+#include "cli/command_errors.h"
+#include "media/audio_streams.h"
+#include "signal/channel_survey.h"
+
+namespace cli {
+
+namespace {
+
+std::string plural(int64_t n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+std::string channels_text(int channels) {
+  return channels == 1 ? "channel 1" : "channels 1-" + std::to_string(channels);
+}
+
+// Everything a survey looked at: "audio stream 0 (channels 1-2) and audio stream 1 (channel 1)".
+std::string looked_at(const std::vector<media::AudioStreamInfo>& streams) {
+  std::string text;
+  for (size_t i = 0; i < streams.size(); ++i) {
+    if (i) text += i + 1 == streams.size() ? " and " : ", ";
+    text += "audio stream " + std::to_string(streams[i].ordinal) + " (" + channels_text(streams[i].channels) + ")";
+  }
+  return text;
+}
+
+int64_t stream_samples(const media::AudioStreamInfo& s, const VideoInfo& vi) {
+  if (s.samples >= 0) return s.samples;
+  // As long as the pictures, when the container does not say.
+  return base::frame_audio_start(vi.num_frames, s.rate, vi.fps_numerator, vi.fps_denominator);
+}
+
+}  // namespace
+
+AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse use, const AudioOptions& o,
+                       const std::string& shows, bool quiet) {
+  AudioRoute route;
+  route.clip = source;
+  route.pulse = use == AudioUse::pulse;
+  const bool given = o.stream || o.channel;
+  const VideoInfo& vi = source->GetVideoInfo();
+  const std::vector<media::AudioStreamInfo> streams = media::list_audio_streams(path);
+  if (streams.empty()) {
+    if (given) throw UsageError("'" + path + "' has no audio stream; --audio-stream and --audio-channel need one");
+    return route;  // the module says that it needs audio
+  }
+  if (o.stream && (*o.stream < 0 || *o.stream >= static_cast<int>(streams.size())))
+    throw UsageError("--audio-stream " + std::to_string(*o.stream) + ": '" + path + "' has " +
+                     plural(static_cast<int64_t>(streams.size()), "audio stream") +
+                     (streams.size() == 1 ? "; give 0" : "; give 0 to " + std::to_string(streams.size() - 1)));
+  int stream = o.stream.value_or(0);
+  int channel = o.channel.value_or(1);
+  if (o.channel && (*o.channel < 1 || *o.channel > streams[static_cast<size_t>(stream)].channels))
+    throw UsageError("--audio-channel " + std::to_string(*o.channel) + ": audio stream " + std::to_string(stream) +
+                     " of '" + path + "' has " + plural(streams[static_cast<size_t>(stream)].channels, "channel") +
+                     (streams[static_cast<size_t>(stream)].channels == 1
+                          ? "; give 1"
+                          : "; give 1 to " + std::to_string(streams[static_cast<size_t>(stream)].channels)));
+
+  if (!given && use == AudioUse::doppler) return route;  // the input's own first channel, as it is
+  if (!given) {
+    std::vector<sig::ChannelReport> reports;
+    for (const media::AudioStreamInfo& s : streams) {
+      if (s.rate <= 0 || s.channels <= 0) continue;
+      sig::SurveyPlan plan;
+      plan.total_samples = stream_samples(s, vi);
+      plan.rate = s.rate;
+      for (int c = 1; c <= s.channels; ++c) {
+        ChannelClip probe(source, media::open_audio_stream(path, s), s, c, false);
+        reports.push_back(sig::survey_channel(
+            [&probe](int64_t start, std::span<int32_t> out) { probe.read_samples(start, out); }, plan, s.ordinal, c));
+        if (reports.back().has_train()) break;
+      }
+      if (sig::first_train(reports)) break;
+    }
+    if (const sig::ChannelReport* found = sig::first_train(reports)) {
+      stream = found->stream;
+      channel = found->channel;
+      if (!quiet && (stream != 0 || channel != 1))
+        std::fprintf(stderr, "quorvane: pulse train found in audio stream %d, channel %d; reading it from there\n",
+                     stream, channel);
+    } else {
+      std::fprintf(stderr,
+                   "quorvane: warning: no pulse train in %s of '%s'; %s will show no data (choose the channel with "
+                   "--audio-stream and --audio-channel)\n",
+                   looked_at(streams).c_str(), path.c_str(), shows.c_str());
+    }
+  }
+  const media::AudioStreamInfo& chosen = streams[static_cast<size_t>(stream)];
+  auto* clip = new ChannelClip(source, media::open_audio_stream(path, chosen), chosen, channel,
+                               use == AudioUse::pulse && !o.raw);
+  route.clip = clip;
+  route.channel_clip = clip;
+  return route;
+}
+
+DecodeWatch::DecodeWatch(const AudioRoute& route) : clip_(route.channel_clip), keep_(route.clip) {
+  if (!clip_ || !route.pulse) return;
+  vi_ = clip_->GetVideoInfo();
+  spf_ = base::samples_per_frame(vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator);
+  window_.resize(static_cast<size_t>(2 * spf_));
+}
+
+void DecodeWatch::frame_done(int n) {
+  // The module's pulse window: the frame before and the frame itself.
+  if (!clip_ || n < 1 || spf_ <= 0) return;
+  clip_->read_samples(
+      base::frame_audio_start(n - 1, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator), window_);
+  tally_.add(n, sig::decode_window(window_, vi_.audio_samples_per_second));
+}
+
+std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size_t limit) {
+  std::string text;
+  for (size_t i = 0; i < stretches.size() && i < limit; ++i) {
+    if (i) text += ", ";
+    const sig::FrameStretch& s = stretches[i];
+    text += s.first == s.last ? std::to_string(s.first) : std::to_string(s.first) + ":" + std::to_string(s.last);
+  }
+  if (stretches.size() > limit) text += ", and " + std::to_string(stretches.size() - limit) + " more";
+  return text;
+}
+
+void DecodeWatch::report(bool quiet) const { report_decoded(tally_, quiet); }
+
+void report_decoded(const sig::DecodeTally& tally, bool quiet) {
+  if (quiet || tally.frames() == 0) return;
+  if (tally.decoded_frames() == tally.frames()) {
+    std::fprintf(stderr, "quorvane: pulse train decoded on %s\n",
+                 tally.frames() == 1 ? "the one analysed frame"
+                                     : ("all " + std::to_string(tally.frames()) + " analysed frames").c_str());
+    return;
+  }
+  std::fprintf(stderr, "quorvane: pulse train decoded on %d of %s; not on %s %s\n", tally.decoded_frames(),
+               plural(tally.frames(), "analysed frame").c_str(),
+               tally.missing().size() == 1 && tally.missing()[0].first == tally.missing()[0].last ? "frame" : "frames",
+               stretches_text(tally.missing()).c_str());
+}
+
+}  // namespace cli

@@ -1,0 +1,70 @@
+// Which samples the module reads as its first audio channel, and what the
+// command says about them:
+//   --audio-stream N (from 0, as ffmpeg's a:N) and --audio-channel N (from
+//   1) choose; without them a pulse-mode command looks for the train in
+//   every channel of every audio stream and takes the first that carries
+//   one, saying where unless it is stream 0, channel 1;
+//   --raw-audio turns the conditioning of pulse trains off; Doppler reads
+//   the chosen channel as it is.
+// When no channel carries a train, a pulse-mode command warns that its
+// output will show no data. After a pulse-mode run, one line tells on how
+// many frames the train decoded and where it did not.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/channel_clip.h"
+#include "cli/common_options.h"
+#include "filter/host_interface.h"
+#include "signal/frame_outcomes.h"
+
+namespace cli {
+
+enum class AudioUse {
+  pulse,    // calibrate, gauges, telemetry, run of a pulse function: the train, conditioned
+  doppler,  // the chosen channel as it is
+};
+
+// What the module is given.
+struct AudioRoute {
+  PClip clip;                           // the source itself, or a ChannelClip over it
+  ChannelClip* channel_clip = nullptr;  // when the module reads a chosen channel
+  bool pulse = false;
+};
+
+// `shows` names what stays empty without a train ("the gauges", "the
+// calibration readout", "the CSV"). Throws UsageError for a stream or
+// channel the input does not have.
+AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse use, const AudioOptions& options,
+                       const std::string& shows, bool quiet);
+
+// Follows the decode frame by frame, as the module does it, from the samples
+// the module reads.
+class DecodeWatch {
+ public:
+  explicit DecodeWatch(const AudioRoute& route);
+  // After frame n was analysed; frames before the window's lead are not.
+  void frame_done(int n);
+  // The decoded-frames line (nothing when no frame was analysed).
+  void report(bool quiet) const;
+
+  const sig::DecodeTally& tally() const { return tally_; }
+
+ private:
+  ChannelClip* clip_;
+  PClip keep_;
+  VideoInfo vi_;
+  int64_t spf_ = 0;
+  std::vector<int32_t> window_;
+  sig::DecodeTally tally_;
+};
+
+// The decoded-frames line: nothing with `quiet` or when no frame was analysed.
+void report_decoded(const sig::DecodeTally& tally, bool quiet);
+
+// "1:3, 7, 20:25" and, past `limit` stretches, ", and K more".
+std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size_t limit = 6);
+
+}  // namespace cli

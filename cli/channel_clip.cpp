@@ -1,0 +1,70 @@
+#include "cli/channel_clip.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "filter/sample_type_converter.h"
+
+namespace cli {
+
+ChannelClip::ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> reader,
+                         const media::AudioStreamInfo& stream, int channel, bool condition)
+    : pictures_(std::move(pictures)),
+      reader_(std::move(reader)),
+      channel_(channel - 1),
+      source_type_(reader_->sample_type()),
+      vi_(pictures_->GetVideoInfo()) {
+  vi_.audio_samples_per_second = reader_->rate();
+  vi_.nchannels = 1;
+  vi_.sample_type = source_type_ == SAMPLE_INT8 ? SAMPLE_INT8 : SAMPLE_INT16;
+  if (stream.samples >= 0) vi_.num_audio_samples = stream.samples;
+  if (condition)
+    conditioned_ = std::make_unique<sig::ConditionedReader>(
+        [this](int64_t start, std::span<int32_t> out) { read_raw(start, out); }, reader_->rate());
+}
+
+void ChannelClip::read_raw(int64_t start, std::span<int32_t> out) {
+  const int channels = reader_->channels();
+  const int bytes = bytes_per_sample(source_type_);
+  interleaved_.resize(out.size() * static_cast<size_t>(channels * bytes));
+  reader_->read(interleaved_.data(), start, static_cast<int64_t>(out.size()));
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t* s = interleaved_.data() + (i * channels + channel_) * bytes;
+    switch (source_type_) {
+      case SAMPLE_INT8:
+        out[i] = static_cast<int32_t>(s[0]) - 128;
+        break;
+      case SAMPLE_INT16: {
+        int16_t v;
+        std::memcpy(&v, s, sizeof v);
+        out[i] = v;
+        break;
+      }
+      default:
+        out[i] = filter::float_to_int16(filter::sample_to_float(source_type_, s));
+    }
+  }
+}
+
+void ChannelClip::read_samples(int64_t start, std::span<int32_t> out) {
+  if (conditioned_)
+    conditioned_->read(start, out);
+  else
+    read_raw(start, out);
+}
+
+void ChannelClip::GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment*) {
+  if (count <= 0) return;
+  samples_.resize(static_cast<size_t>(count));
+  read_samples(start, samples_);
+  if (vi_.sample_type == SAMPLE_INT8) {
+    auto* out = static_cast<uint8_t*>(buf);
+    for (size_t i = 0; i < samples_.size(); ++i)
+      out[i] = static_cast<uint8_t>(std::clamp(samples_[i], -128, 127) + 128);
+  } else {
+    auto* out = static_cast<int16_t*>(buf);
+    for (size_t i = 0; i < samples_.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(samples_[i], -32768, 32767));
+  }
+}
+
+}  // namespace cli

@@ -44,28 +44,10 @@ StreamCensus count_streams(const std::string& path, int video_stream, int audio_
 }
 
 int64_t count_audio_by_decoding(const std::string& path, int audio_stream) {
-  InputFormat format = open_input(path);
-  discard_other_streams(format.get(), audio_stream);
-  CodecContext decoder = open_decoder(format->streams[audio_stream], path);
-  Packet packet = make_packet();
+  StreamDecoder audio(path, audio_stream);
   Frame frame = make_frame();
   int64_t samples = 0;
-  bool draining = false;
-  for (;;) {
-    int rc = avcodec_receive_frame(decoder.get(), frame.get());
-    if (rc == 0) {
-      samples += frame->nb_samples;
-      continue;
-    }
-    if (rc != AVERROR(EAGAIN) || draining) break;
-    if (av_read_frame(format.get(), packet.get()) < 0) {
-      draining = true;
-      avcodec_send_packet(decoder.get(), nullptr);
-      continue;
-    }
-    if (packet->stream_index == audio_stream) avcodec_send_packet(decoder.get(), packet.get());
-    av_packet_unref(packet.get());
-  }
+  while (audio.receive(frame.get())) samples += frame->nb_samples;
   return samples;
 }
 

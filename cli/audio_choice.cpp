@@ -35,13 +35,22 @@ int64_t stream_samples(const media::AudioStreamInfo& s, const VideoInfo& vi) {
 
 }  // namespace
 
+sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& source,
+                                        const media::AudioStreamInfo& s, int channel) {
+  sig::SurveyPlan plan;
+  plan.total_samples = stream_samples(s, source->GetVideoInfo());
+  plan.rate = s.rate;
+  ChannelClip probe(source, media::open_audio_stream(path, s), s, channel, false);
+  return sig::survey_channel([&probe](int64_t start, std::span<int32_t> out) { probe.read_samples(start, out); },
+                             plan, s.ordinal, channel);
+}
+
 AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse use, const AudioOptions& o,
                        const std::string& shows, bool quiet) {
   AudioRoute route;
   route.clip = source;
   route.pulse = use == AudioUse::pulse;
   const bool given = o.stream || o.channel;
-  const VideoInfo& vi = source->GetVideoInfo();
   const std::vector<media::AudioStreamInfo> streams = media::list_audio_streams(path);
   if (streams.empty()) {
     if (given) throw UsageError("'" + path + "' has no audio stream; --audio-stream and --audio-channel need one");
@@ -65,13 +74,8 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
     std::vector<sig::ChannelReport> reports;
     for (const media::AudioStreamInfo& s : streams) {
       if (s.rate <= 0 || s.channels <= 0) continue;
-      sig::SurveyPlan plan;
-      plan.total_samples = stream_samples(s, vi);
-      plan.rate = s.rate;
       for (int c = 1; c <= s.channels; ++c) {
-        ChannelClip probe(source, media::open_audio_stream(path, s), s, c, false);
-        reports.push_back(sig::survey_channel(
-            [&probe](int64_t start, std::span<int32_t> out) { probe.read_samples(start, out); }, plan, s.ordinal, c));
+        reports.push_back(survey_audio_channel(path, source, s, c));
         if (reports.back().has_train()) break;
       }
       if (sig::first_train(reports)) break;
@@ -79,6 +83,7 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
     if (const sig::ChannelReport* found = sig::first_train(reports)) {
       stream = found->stream;
       channel = found->channel;
+      route.train_channels = found->train.channel_count;
       if (!quiet && (stream != 0 || channel != 1))
         std::fprintf(stderr, "quorvane: pulse train found in audio stream %d, channel %d; reading it from there\n",
                      stream, channel);
@@ -90,6 +95,10 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
     }
   }
   const media::AudioStreamInfo& chosen = streams[static_cast<size_t>(stream)];
+  if (given && use == AudioUse::pulse) {
+    const sig::ChannelReport survey = survey_audio_channel(path, source, chosen, channel);
+    if (survey.has_train()) route.train_channels = survey.train.channel_count;
+  }
   auto* clip = new ChannelClip(source, media::open_audio_stream(path, chosen), chosen, channel,
                                use == AudioUse::pulse && !o.raw);
   route.clip = clip;

@@ -18,6 +18,8 @@
 #include "cli/channel_clip.h"
 #include "cli/common_options.h"
 #include "filter/host_interface.h"
+#include "media/audio_streams.h"
+#include "signal/channel_survey.h"
 #include "signal/frame_outcomes.h"
 
 namespace cli {
@@ -32,7 +34,15 @@ struct AudioRoute {
   PClip clip;                           // the source itself, or a ChannelClip over it
   ChannelClip* channel_clip = nullptr;  // when the module reads a chosen channel
   bool pulse = false;
+  // Servo channels per pulse frame of the train the module reads, as the
+  // survey saw it; 0 when it saw none (or did not look: Doppler).
+  int train_channels = 0;
 };
+
+// The survey of one channel's raw samples over the whole clip, the one the
+// choice of channel makes.
+sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& source,
+                                        const media::AudioStreamInfo& stream, int channel);
 
 // `shows` names what stays empty without a train ("the gauges", "the
 // calibration readout", "the CSV"). Throws UsageError for a stream or

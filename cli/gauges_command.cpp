@@ -43,9 +43,27 @@ void run_gauges(const GaugesOptions& o) {
                          : "'" + o.config + "' has no [[surface]] block and no --surface was given; fill in at "
                                            "least one surface");
   const int text_size = o.text_size.value_or(file.text_size.value_or(kDefaultTextSize));
-  render(o.render, [&](host::ScriptEnvironment& env, const PClip& source) {
-    return expect_clip(env.invoke("Quorvane", gauge_arguments(source, text_size, surfaces)), "Quorvane");
-  }, {AudioUse::pulse, "the gauges"});
+  RenderOptions render_options = o.render;
+  if (!render_options.audio.stream) render_options.audio.stream = file.audio_stream;
+  if (!render_options.audio.channel) render_options.audio.channel = file.audio_channel;
+  // Only a warning: a transmitter may send more channels later in the clip.
+  const RouteCheck check = [&surfaces](const AudioRoute& route) {
+    for (const SurfaceOption& s : surfaces) {
+      const int channel = s.values[0];
+      // Beyond 10 the plugin itself refuses the channel.
+      if (route.train_channels > 0 && channel > route.train_channels && channel <= kMaxScriptChannel)
+        std::fprintf(stderr,
+                     "quorvane: warning: %s reads channel %d, but the pulse train carries %d channel%s; its gauge "
+                     "will not move unless the train changes during the clip\n",
+                     s.name.c_str(), channel, route.train_channels, route.train_channels == 1 ? "" : "s");
+    }
+  };
+  render(
+      render_options,
+      [&](host::ScriptEnvironment& env, const PClip& source) {
+        return expect_clip(env.invoke("Quorvane", gauge_arguments(source, text_size, surfaces)), "Quorvane");
+      },
+      {AudioUse::pulse, "the gauges"}, check);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ PClip expect_clip(const AVSValue& value, const std::string& function) {
   return value.AsClip();
 }
 
-void render(const RenderOptions& options, const FilterBuilder& build, const AudioPurpose& purpose) {
+void render(const RenderOptions& options, const FilterBuilder& build, const AudioPurpose& purpose,
+            const RouteCheck& check) {
   // A render's input is decoded ahead and sought in; it is named, not piped.
   if (options.input == "-")
     throw UsageError("INPUT '-' is standard input, which only telemetry and inspect read; give a render the "
@@ -24,6 +25,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   LoadedPlugin plugin = load_plugin(options.plugin);
   const AudioRoute route =
       route_audio(options.input, PClip(source.get()), purpose.use, options.audio, purpose.shows, options.quiet);
+  if (check) check(route);
   DecodeWatch watch(route);
   const FrameDone frame_done = [&watch](int n) { watch.frame_done(n); };
   // The file keeps the input's own audio, whatever the module was given.

@@ -26,7 +26,12 @@ struct AudioPurpose {
   std::string shows = "the overlay";
 };
 
-void render(const RenderOptions& options, const FilterBuilder& build, const AudioPurpose& purpose = {});
+// Told where the module's audio comes from before anything is built, for
+// checks that need the train (a gauge on a channel the train lacks).
+using RouteCheck = std::function<void(const AudioRoute&)>;
+
+void render(const RenderOptions& options, const FilterBuilder& build, const AudioPurpose& purpose = {},
+            const RouteCheck& check = {});
 
 // The clip value a function returned, or RuntimeFailure naming the function.
 PClip expect_clip(const AVSValue& value, const std::string& function);

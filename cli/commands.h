@@ -36,5 +36,6 @@ void add_run_command(CLI::App& app, CommandAction& action);
 void add_synth_command(CLI::App& app, CommandAction& action);
 void add_demo_command(CLI::App& app, CommandAction& action);
 void add_telemetry_command(CLI::App& app, CommandAction& action);
+void add_inspect_command(CLI::App& app, CommandAction& action);
 
 }  // namespace cli

@@ -60,9 +60,9 @@ std::string inspection_table(const Inspection& r) {
   out += "stream  channel  train  servos  period    polarity  level       decoded on\n";
   for (const ChannelInspection& c : r.audio) {
     if (c.pulse_train)
-      out += format("%-6d  %-7d  yes    %-6d  %5.2f ms  %-8s  %-10s  %d of %d frames\n", c.stream, c.channel,
-                    c.servo_channels, c.frame_period_ms, c.polarity.c_str(), level_text(c).c_str(), c.decoded_frames,
-                    r.video_frames);
+      out += format("%-6d  %-7d  yes    %-6d  %5.2f ms  %-8s  %-10s  %d of %d analysed frames\n", c.stream,
+                    c.channel, c.servo_channels, c.frame_period_ms, c.polarity.c_str(), level_text(c).c_str(),
+                    c.decoded_frames, c.analysed_frames);
     else
       out += format("%-6d  %-7d  no     -       -         -         %s\n", c.stream, c.channel, level_text(c).c_str());
   }

@@ -20,6 +20,7 @@ struct ChannelInspection {
   double frame_period_ms = 0;
   std::string polarity;  // "positive": pulses go up from the resting level; "negative": down
   int decoded_frames = 0;
+  int analysed_frames = 0;  // every frame but those before the first full audio window
   // The chosen channel only:
   std::vector<sig::ServoRange> servos;
   int agreeing_frames = 0;

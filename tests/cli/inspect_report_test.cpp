@@ -21,6 +21,7 @@ cli::Inspection example() {
   train.frame_period_ms = 22.49987;
   train.polarity = "positive";
   train.decoded_frames = 249;
+  train.analysed_frames = 249;
   train.servos = {{1, -512, 3, 497}, {2, -20, 0, 20}};
   train.agreeing_frames = 247;
   cli::ChannelInspection voice;
@@ -68,7 +69,7 @@ TEST(InspectReport, Table) {
   EXPECT_EQ(cli::inspection_table(example()),
             "flight \"one\".mp4: 250 video frames\n"
             "stream  channel  train  servos  period    polarity  level       decoded on\n"
-            "0       1        yes    8       22.50 ms  positive  -6.0 dBFS   249 of 250 frames\n"
+            "0       1        yes    8       22.50 ms  positive  -6.0 dBFS   249 of 249 analysed frames\n"
             "0       2        no     -       -         -         -12.0 dBFS\n"
             "1       1        no     -       -         -         silent\n"
             "\n"

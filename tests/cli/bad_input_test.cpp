@@ -169,6 +169,16 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"run {in} -o {out} 'Speed(1)'", 2,
        "quorvane: the plugin has no function named 'Speed'; it has QuorvaneCalibrate, Quorvane, Doppler"},
       {"calibrate {in} -o {dir}/exists.mkv", 1, "quorvane: '{dir}/exists.mkv' exists; use -y to overwrite it"},
+      {"inspect {dir}/missing.mkv", 1,
+       "quorvane: cannot open '{dir}/missing.mkv': No such file or directory; check the path"},
+      {"inspect {in} --write-config {dir}/exists.mkv >/dev/null", 1,
+       "quorvane: '{dir}/exists.mkv' exists; use -y to overwrite it"},
+      {"inspect {in} --write-config {in} -y >/dev/null", 1,
+       "quorvane: '{dir}/in.mkv' is the input file; write the output to another name"},
+      {"inspect {noaudio} --write-config {dir}/g.toml >/dev/null", 1,
+       "quorvane: no pulse train decoded in '{dir}/noaudio.mkv'; '{dir}/g.toml' was not written (check the audio, or "
+       "give the surfaces with --surface)"},
+      {"inspect {wav} --write-config {dir}/g.toml >/dev/null", 1, "...has no video stream"},
       {"calibrate {in} -o {in} -y", 1, "quorvane: '{dir}/in.mkv' is the input file; write the output to another name"},
       {"calibrate {in} -o {dir}/./in.mkv -y", 1, "...is the input file"},
       {"calibrate {in} -o {dir}/no/such/out.mkv", 1,
@@ -254,6 +264,30 @@ TEST(BadInput, InputShorterThanItsIndexIsWrittenAsFarAsItDecodes) {
                        "--audio-channel)\n"
                        "quorvane: warning: '" + cut + "' ends after frame " + std::to_string(frames - 1) +
                        " although it claims 60 frames; wrote frames 0:" + std::to_string(frames - 1) + "\n");
+}
+
+// A surface on a channel the train does not carry draws, with a warning:
+// the transmitter may send more channels later in the clip.
+TEST(BadInput, ChannelBeyondTheTrainIsAWarning) {
+  TempDir dir;
+  const std::string in = dir.file("in.mkv");
+  clitest::make_pulse_clip(in, 4);
+  for (const std::string& audio : {std::string(), std::string(" --audio-stream 0 --audio-channel 1")}) {
+    const std::string out = dir.file("out.mkv");
+    std::remove(out.c_str());
+    clitest::Outcome r = clitest::quorvane(
+        "gauges --quiet " + quote(in) + " -o " + quote(out) + " --surface elevator=9,0,-30,30,-400,400" + audio, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "quorvane: warning: elevator reads channel 9, but the pulse train carries 8 channels; its gauge will not "
+              "move unless the train changes during the clip\n")
+        << audio;
+    EXPECT_TRUE(fixture::exists(out));
+    r = clitest::quorvane("gauges --quiet -y " + quote(in) + " -o " + quote(out) +
+                              " --surface elevator=8,0,-30,30,-400,400" + audio,
+                          dir);
+    EXPECT_EQ(r.err, "") << audio;
+  }
 }
 
 // Interrupted by SIGINT or SIGTERM while it renders: exit 130 or 143, and neither the

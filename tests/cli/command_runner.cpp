@@ -1,6 +1,8 @@
 #include "tests/cli/command_runner.h"
 
+#include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace clitest {
@@ -61,6 +63,19 @@ void make_pulse_clip(const std::string& path, int frames, const std::string& siz
   const std::string audio = "aevalsrc=" + expression + ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds);
   fixture::ffmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25 -f lavfi -i " + fixture::quote(audio) + " -frames:v " +
                   std::to_string(frames) + " -c:v ffv1 -pix_fmt bgr0 -c:a " + audio_codec + " " + fixture::quote(path));
+}
+
+std::string fill_in_surface(std::string text, int servo, const std::string& name, int cup, int cdown) {
+  const size_t head = text.find("# servo channel " + std::to_string(servo) + ":");
+  if (head == std::string::npos) return text;
+  const size_t at = text.find('\n', head) + 1;
+  const size_t end = std::min(text.find("\n\n", at), text.size());
+  std::string block = text.substr(at, end - at);
+  block = std::regex_replace(block, std::regex("^# ", std::regex::multiline), "");
+  block = std::regex_replace(block, std::regex("name = \"\""), "name = \"" + name + "\"");
+  block = std::regex_replace(block, std::regex("cup = 0"), "cup = " + std::to_string(cup));
+  block = std::regex_replace(block, std::regex("cdown = 0"), "cdown = " + std::to_string(cdown));
+  return text.replace(at, end - at, block);
 }
 
 }  // namespace clitest

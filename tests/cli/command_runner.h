@@ -26,4 +26,8 @@ Outcome in_folder(const std::string& args, const fixture::TempDir& dir, const st
 void make_pulse_clip(const std::string& path, int frames, const std::string& size = "64x48",
                      const std::string& audio_codec = "pcm_s16le", int rate = 48000);
 
+// The pilot's edit of a starting gauge file: servo channel `servo`'s block
+// uncommented, named, and given its deflections.
+std::string fill_in_surface(std::string text, int servo, const std::string& name, int cup, int cdown);
+
 }  // namespace clitest

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
-#include <regex>
 
 #include "tests/cli/command_runner.h"
 
@@ -70,21 +68,6 @@ TEST(GaugeFile, CommandLineSurfacesReplaceTheFilesByName) {
   EXPECT_EQ(merged[2].name, "left_flap");
 }
 
-// The pilot's edit of a starting file: uncomment one block, name it, give
-// the deflections.
-std::string fill_in(std::string text, int servo, const std::string& name, int cup, int cdown) {
-  const size_t head = text.find("# servo channel " + std::to_string(servo) + ":");
-  EXPECT_NE(head, std::string::npos);
-  const size_t at = text.find('\n', head) + 1;
-  const size_t end = std::min(text.find("\n\n", at), text.size());
-  std::string block = text.substr(at, end - at);
-  block = std::regex_replace(block, std::regex("^# ", std::regex::multiline), "");
-  block = std::regex_replace(block, std::regex("name = \"\""), "name = \"" + name + "\"");
-  block = std::regex_replace(block, std::regex("cup = 0"), "cup = " + std::to_string(cup));
-  block = std::regex_replace(block, std::regex("cdown = 0"), "cdown = " + std::to_string(cdown));
-  return text.replace(at, end - at, block);
-}
-
 TEST(GaugeFile, StartingFileReadsBackAsMeasured) {
   const std::vector<cli::MeasuredServo> servos = {{1, -480, 2, 470}, {2, -310, -12, 305}, {3, -500, -499, 500}};
   const std::string text = cli::starting_gauge_file("flight.mp4", 1, 2, servos);
@@ -97,7 +80,7 @@ TEST(GaugeFile, StartingFileReadsBackAsMeasured) {
   EXPECT_NE(text.find("rudder, left_aileron, left_flap, elevator, right_flap, right_aileron"), std::string::npos);
 
   const cli::GaugeFile filled =
-      cli::parse_gauge_file(fill_in(fill_in(text, 2, "elevator", -30, 25), 3, "rudder", -45, 45), "start.toml");
+      cli::parse_gauge_file(clitest::fill_in_surface(clitest::fill_in_surface(text, 2, "elevator", -30, 25), 3, "rudder", -45, 45), "start.toml");
   ASSERT_EQ(filled.surfaces.size(), 2u);
   EXPECT_EQ(filled.surfaces[0].name, "elevator");
   EXPECT_EQ(values(filled.surfaces[0]), (std::vector<int>{2, -12, -30, 25, -310, 305}));

@@ -195,3 +195,55 @@ TEST(Inspect, GlitchFramesSetNoRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pilot's way: inspect writes a starting file, the pilot names the
+// surfaces and gives their deflections, gauges draws it. The frames are those
+// of the --surface command with the same numbers.
+TEST(Inspect, RoundTripThroughTheGaugeFile) {
+  TempDir dir;
+  const std::string flight = dir.file("flight.mkv");
+  ASSERT_EQ(fixture::run(std::string(QV_COMMAND_PATH) + " synth --quiet --seconds 1 --size 160x120 --fps 25 "
+                                                         "--video-codec ffv1 -o " + quote(flight)),
+            0);
+  const std::string start = dir.file("start.toml");
+  std::string out;
+  ASSERT_EQ(fixture::run(std::string(QV_COMMAND_PATH) + " inspect " + quote(flight) + " --write-config " +
+                             quote(start) + " 2>&1",
+                         &out),
+            0)
+      << out;
+  std::ifstream in(start);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct Pick {
+    int servo;
+    const char* name;
+    int cup, cdown;
+  };
+  const std::vector<Pick> picks = {{1, "left_aileron", -25, 25}, {2, "elevator", -20, 30}, {4, "rudder", -35, 35}};
+  for (const Pick& p : picks) text = clitest::fill_in_surface(text, p.servo, p.name, p.cup, p.cdown);
+  const std::string filled = dir.file("filled.toml");
+  std::ofstream(filled) << text;
+
+  // The same numbers as --surface options, from what inspect measured.
+  const json doc = inspect(flight);
+  std::string options;
+  for (const Pick& p : picks) {
+    const json& s = doc["audio"][0]["servos"][static_cast<size_t>(p.servo - 1)];
+    options += " --surface " + std::string(p.name) + "=" + std::to_string(p.servo) + "," +
+               std::to_string(s["median"].get<int>()) + "," + std::to_string(p.cup) + "," + std::to_string(p.cdown) +
+               "," + std::to_string(s["min"].get<int>()) + "," + std::to_string(s["max"].get<int>());
+  }
+  const std::string a = dir.file("config.mkv"), b = dir.file("options.mkv");
+  const std::string gauges = "gauges --quiet --video-codec ffv1 " + quote(flight) + " -o ";
+  clitest::Outcome by_file = clitest::quorvane(gauges + quote(a) + " --config " + quote(filled), dir);
+  ASSERT_EQ(by_file.exit_code, 0) << by_file.err;
+  clitest::Outcome by_options = clitest::quorvane(gauges + quote(b) + options, dir);
+  ASSERT_EQ(by_options.exit_code, 0) << by_options.err;
+  const std::vector<uint8_t> frames = fixture::decode_bgr0(a);
+  EXPECT_TRUE(frames == fixture::decode_bgr0(b)) << options;
+  EXPECT_FALSE(frames == fixture::decode_bgr0(flight)) << "nothing drawn: the comparison proves little";
+}
+
+}  // namespace

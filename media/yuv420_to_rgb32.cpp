@@ -32,12 +32,22 @@ static inline __attribute__((always_inline)) void yuv420_to_rgb32_lines(const ui
   for (int line = first; line < last; line += 2) {
     const uint8_t* lu = u + static_cast<ptrdiff_t>(line / 2) * u_pitch;
     const uint8_t* lv = v + static_cast<ptrdiff_t>(line / 2) * v_pitch;
-    for (int x = 0; x < width; ++x) {
-      const int cu = lu[x / 2] - 128;
-      const int cv = lv[x / 2] - 128;
-      rt[x] = krv * cv + kRound;
-      gt[x] = kgu * cu + kgv * cv + kRound;
-      bt[x] = kbu * cu + kRound;
+    // Once per chroma sample, written to both of its pixels.
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) {
+      const int cu = lu[i] - 128;
+      const int cv = lv[i] - 128;
+      const int r = krv * cv + kRound, g = kgu * cu + kgv * cv + kRound, b = kbu * cu + kRound;
+      rt[2 * i] = rt[2 * i + 1] = r;
+      gt[2 * i] = gt[2 * i + 1] = g;
+      bt[2 * i] = bt[2 * i + 1] = b;
+    }
+    if (width % 2) {
+      const int cu = lu[pairs] - 128;
+      const int cv = lv[pairs] - 128;
+      rt[width - 1] = krv * cv + kRound;
+      gt[width - 1] = kgu * cu + kgv * cv + kRound;
+      bt[width - 1] = kbu * cu + kRound;
     }
     for (int l = line; l < std::min(line + 2, last); ++l) {
       const uint8_t* ly = y + static_cast<ptrdiff_t>(l) * y_pitch;

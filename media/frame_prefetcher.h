@@ -1,6 +1,6 @@
 // Decodes a file's video ahead of its reader on a thread of its own and
-// converts each picture to RGB32, into a queue bounded by bytes: a few
-// frames at HD, one or two at 4K and beyond.
+// converts each picture to RGB32, into a queue bounded by bytes: three
+// frames at HD, one at 4K and beyond.
 //
 // Each run of decoding carries a generation number. seek() starts a new run
 // at a frame; whatever the old run still queues is recognised by its
@@ -49,9 +49,10 @@ class FramePrefetcher {
   // The next item of the current run, waiting for it.
   Item next();
 
-  // The queue's bound in bytes; items weigh their pictures' bytes, and at
-  // least an eighth of it, so small pictures queue eight at most.
-  static constexpr size_t kQueueBytes = size_t{96} << 20;
+  // The queue's bound in bytes: three 1080p frames, one at 4K. Items weigh
+  // their pictures' bytes, and at least an eighth of it, so small pictures
+  // queue eight at most.
+  static constexpr size_t kQueueBytes = size_t{40} << 20;
 
  private:
   struct Impl;

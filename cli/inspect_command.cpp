@@ -50,7 +50,9 @@ const char* polarity_text(sig::Polarity p) {
 // 8-bit for 8-bit streams). For a train, the swing between its two levels,
 // which a lossy codec's overshoot at the edges does not move; for anything
 // else, the extremes over the survey's windows.
-std::optional<double> level_dbfs(ChannelClip& raw, const sig::SurveyPlan& plan, const sig::ChannelReport& survey) {
+std::optional<double> level_dbfs(const std::string& path, const PClip& pictures, const media::AudioStreamInfo& s,
+                                 int channel, const sig::SurveyPlan& plan, const sig::ChannelReport& survey) {
+  ChannelClip raw(pictures, media::open_audio_stream(path, s), s, channel, false);
   int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
   if (survey.has_train()) {
     lo = survey.train.low;
@@ -113,8 +115,7 @@ Inspection inspect(const std::string& path, const std::string& shown) {
       ci.channel = c;
       // The same survey as the renders' choice of channel makes.
       const sig::ChannelReport survey = survey_audio_channel(path, pictures, s, c);
-      ChannelClip raw(pictures, media::open_audio_stream(path, s), s, c, false);
-      ci.level_dbfs = level_dbfs(raw, plan, survey);
+      ci.level_dbfs = level_dbfs(path, pictures, s, c, plan, survey);
       ci.pulse_train = survey.has_train();
       std::vector<sig::FrameDecode> frames;
       if (ci.pulse_train) {
@@ -136,11 +137,12 @@ Inspection inspect(const std::string& path, const std::string& shown) {
     if (!ci.pulse_train) continue;
     // The first channel with a train, in stream and channel order, is the one
     // the renders read when not told otherwise.
-    const sig::ServoRanges ranges =
-        sig::servo_ranges(decodes[i], std::min(ci.servo_channels, telemetry::kMaxDecodedChannels));
+    report.chosen = static_cast<int>(i);
+    const int read = std::min(ci.servo_channels, telemetry::kMaxDecodedChannels);  // the decoder reads ten at most
+    if (read < 1) break;
+    const sig::ServoRanges ranges = sig::servo_ranges(decodes[i], read);
     ci.servos = ranges.servos;
     ci.agreeing_frames = ranges.agreeing_frames;
-    report.chosen = &ci;
     break;
   }
   return report;
@@ -152,12 +154,13 @@ void inspect_and_write(const InspectOptions& o, const InputPath& input) {
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fflush(stdout);
   if (o.write_config.empty()) return;
-  if (!report.chosen || report.chosen->servos.empty())
+  const ChannelInspection* chosen = report.chosen_channel();
+  if (!chosen || chosen->servos.empty())
     throw RuntimeFailure("no pulse train decoded in '" + input.shown() + "'; '" + o.write_config +
                          "' was not written (check the audio, or give the surfaces with --surface)");
   std::vector<MeasuredServo> servos;
-  for (const sig::ServoRange& s : report.chosen->servos) servos.push_back({s.channel, s.min, s.median, s.max});
-  const std::string text = starting_gauge_file(input.shown(), report.chosen->stream, report.chosen->channel, servos);
+  for (const sig::ServoRange& s : chosen->servos) servos.push_back({s.channel, s.min, s.median, s.max});
+  const std::string text = starting_gauge_file(input.shown(), chosen->stream, chosen->channel, servos);
   media::write_whole_file(o.write_config, o.overwrite, [&text](std::ostream& out) { out << text; });
   std::fprintf(stderr, "wrote %s: %zu servo channel%s to name\n", o.write_config.c_str(), servos.size(),
                servos.size() == 1 ? "" : "s");

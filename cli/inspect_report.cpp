@@ -25,6 +25,7 @@ std::string level_text(const ChannelInspection& c) {
 
 std::string inspection_json(const Inspection& r) {
   using nlohmann::ordered_json;
+  const ChannelInspection* chosen = r.chosen_channel();
   ordered_json doc;
   doc["input"] = r.input;
   doc["video_frames"] = r.video_frames;
@@ -41,15 +42,15 @@ std::string inspection_json(const Inspection& r) {
     }
     a["level_dbfs"] = c.level_dbfs ? ordered_json(rounded(*c.level_dbfs, 10)) : ordered_json(nullptr);
     if (c.pulse_train) a["decoded_frames"] = c.decoded_frames;
-    if (&c == r.chosen) {
+    if (&c == chosen) {
       a["servos"] = ordered_json::array();
       for (const sig::ServoRange& s : c.servos)
         a["servos"].push_back({{"channel", s.channel}, {"min", s.min}, {"median", s.median}, {"max", s.max}});
     }
     doc["audio"].push_back(std::move(a));
   }
-  doc["chosen"] = r.chosen ? ordered_json{{"stream", r.chosen->stream}, {"channel", r.chosen->channel}}
-                           : ordered_json(nullptr);
+  doc["chosen"] =
+      chosen ? ordered_json{{"stream", chosen->stream}, {"channel", chosen->channel}} : ordered_json(nullptr);
   // A file name need not be UTF-8; its other bytes become U+FFFD.
   return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
@@ -66,8 +67,8 @@ std::string inspection_table(const Inspection& r) {
     else
       out += format("%-6d  %-7d  no     -       -         -         %s\n", c.stream, c.channel, level_text(c).c_str());
   }
-  if (!r.chosen) return out + "no pulse train: calibrate, gauges and telemetry would show no data\n";
-  const ChannelInspection& c = *r.chosen;
+  if (!r.chosen_channel()) return out + "no pulse train: calibrate, gauges and telemetry would show no data\n";
+  const ChannelInspection& c = *r.chosen_channel();
   out += format("\nchosen: stream %d, channel %d (what calibrate, gauges and telemetry read)\n", c.stream, c.channel);
   if (c.servos.empty()) return out + "no frame decoded in agreement with its neighbours: no ranges\n";
   out += format("offsets in us from 1520 us, over the %d frames whose decode agrees with their neighbours:\n",

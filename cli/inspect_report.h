@@ -30,7 +30,11 @@ struct Inspection {
   std::string input;
   int video_frames = 0;
   std::vector<ChannelInspection> audio;
-  const ChannelInspection* chosen = nullptr;  // into audio; null when no channel carries a train
+  int chosen = -1;  // index into audio; -1 when no channel carries a train
+
+  const ChannelInspection* chosen_channel() const {
+    return chosen >= 0 && chosen < static_cast<int>(audio.size()) ? &audio[static_cast<size_t>(chosen)] : nullptr;
+  }
 };
 
 std::string inspection_json(const Inspection& report);

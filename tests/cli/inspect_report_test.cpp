@@ -32,7 +32,7 @@ cli::Inspection example() {
   silent.stream = 1;
   silent.channel = 1;
   r.audio = {train, voice, silent};
-  r.chosen = &r.audio[0];
+  r.chosen = 0;
   return r;
 }
 
@@ -59,7 +59,7 @@ TEST(InspectReport, JsonHoldsTheNamedFields) {
 TEST(InspectReport, JsonWithoutTrainChoosesNothing) {
   cli::Inspection r = example();
   r.audio.erase(r.audio.begin());
-  r.chosen = nullptr;
+  r.chosen = -1;
   const nlohmann::json doc = nlohmann::json::parse(cli::inspection_json(r));
   EXPECT_TRUE(doc["chosen"].is_null());
   for (const auto& a : doc["audio"]) EXPECT_FALSE(a.contains("servos"));

@@ -39,6 +39,8 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
   media::WriterOptions writer_options = writer_options_for(options);
   writer_options.input = kept;
   std::unique_ptr<media::Writer> writer = media::Writer::create(options.output, out, range.first, writer_options);
+  if (const std::string left_out = writer->left_out(); !left_out.empty())
+    std::fprintf(stderr, "quorvane: warning: %s\n", left_out.c_str());
 
   FrameAudio audio(out);
   Progress progress(count, options.quiet);

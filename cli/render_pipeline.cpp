@@ -34,7 +34,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
     // No picture of the input is decoded, so no truncation shows; the
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
     write_clip(overlay_only_clip(route.clip, *plugin.env, build), *plugin.env, options, options.input, {},
-               media::KeptInput{source->properties()}, {}, own_audio, frame_done);
+               media::KeptInput{source->properties(), options.input, source->GetVideoInfo().num_frames}, {}, own_audio, frame_done);
     watch.report(options.quiet);
     return;
   }
@@ -43,7 +43,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   media::SourceClip* reader = source.get();
   write_clip(
       clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); },
-      media::KeptInput{source->properties()}, [reader](int n) { return reader->origin(n); }, own_audio, frame_done);
+      media::KeptInput{source->properties(), options.input, source->GetVideoInfo().num_frames}, [reader](int n) { return reader->origin(n); }, own_audio, frame_done);
   watch.report(options.quiet);
 }
 

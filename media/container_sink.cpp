@@ -4,6 +4,7 @@
 #include "media/alpha_formats.h"
 #include "media/audio_encoder.h"
 #include "media/ffmpeg_helpers.h"
+#include "media/kept_streams.h"
 #include "media/media_error.h"
 #include "media/output_file.h"
 #include "media/sinks.h"
@@ -22,7 +23,8 @@ struct OutputCloser {
 
 class ContainerSink final : public Sink {
  public:
-  ContainerSink(const std::string& path, const VideoInfo& vi, const WriterOptions& options) : output_(path) {
+  ContainerSink(const std::string& path, const VideoInfo& vi, int first_frame, const WriterOptions& options)
+      : output_(path) {
     const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
     if (!container)
       throw MediaError("cannot tell the kind of file from the name '" + path +
@@ -62,7 +64,13 @@ class ContainerSink final : public Sink {
     if (options.input) keep_container_properties(options.input->video);
     description_ = std::string(video->name) + " " + av_get_pix_fmt_name(video_->context()->pix_fmt);
 
-    if (vi.HasAudio() && vi.nchannels > 0) {
+    // The input's own audio, data and subtitle streams, when there is an
+    // input: the module's audio is never what is written then.
+    if (options.input && !options.input->path.empty()) {
+      kept_ = std::make_unique<KeptStreams>(*options.input, format_.get(), video_stream_, vi, first_frame, global);
+      description_ += kept_->description();
+    }
+    if (vi.HasAudio() && vi.nchannels > 0 && !(kept_ && kept_->has_audio())) {
       if (vi.sample_type != SAMPLE_INT8 && vi.sample_type != SAMPLE_INT16 && vi.sample_type != SAMPLE_INT32 &&
           vi.sample_type != SAMPLE_FLOAT)
         throw MediaError("the clip's audio has a sample type no encoder takes");
@@ -90,12 +98,14 @@ class ContainerSink final : public Sink {
     if (audio_ && !audio.empty())
       audio_->send(audio.data(), static_cast<int64_t>(audio.size()) / audio_frame_bytes_,
                    [this](AVPacket* p) { mux(p, audio_stream_, audio_->context()); });
+    if (kept_) kept_->advance(static_cast<int>(next_pts_), kept_mux());
   }
 
   void close(const std::function<bool()>& stopping) override {
     if (stopping()) return;
     video_->flush([this](AVPacket* p) { mux(p, video_stream_, video_->context()); });
     if (audio_) audio_->flush([this](AVPacket* p) { mux(p, audio_stream_, audio_->context()); });
+    if (kept_) kept_->finish(static_cast<int>(next_pts_), kept_mux());
     if (stopping()) return;
     int rc = av_write_trailer(format_.get());
     if (rc < 0) throw MediaError("cannot finish '" + output_.final_path() + "': " + av_error_text(rc));
@@ -110,6 +120,7 @@ class ContainerSink final : public Sink {
   }
 
   std::string description() const override { return description_; }
+  std::string left_out() const override { return kept_ ? kept_->left_out() : ""; }
 
  private:
   AVStream* add_stream(AVCodecContext* context) {
@@ -131,8 +142,14 @@ class ContainerSink final : public Sink {
       av_dict_set(&format_->metadata, "creation_time", source.creation_time.c_str(), 0);
   }
 
-  void mux(AVPacket* packet, AVStream* stream, AVCodecContext* context) {
-    av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+  void mux(AVPacket* packet, AVStream* stream, AVCodecContext* context) { mux(packet, stream, context->time_base); }
+
+  KeptStreams::Mux kept_mux() {
+    return [this](AVPacket* p, AVStream* stream, AVRational time_base) { mux(p, stream, time_base); };
+  }
+
+  void mux(AVPacket* packet, AVStream* stream, AVRational time_base) {
+    av_packet_rescale_ts(packet, time_base, stream->time_base);
     packet->stream_index = stream->index;
     int rc = av_interleaved_write_frame(format_.get(), packet);
     if (rc < 0) throw MediaError("cannot write '" + output_.final_path() + "': " + av_error_text(rc));
@@ -142,6 +159,7 @@ class ContainerSink final : public Sink {
   std::unique_ptr<AVFormatContext, OutputCloser> format_;
   std::unique_ptr<VideoEncoder> video_;
   std::unique_ptr<AudioEncoder> audio_;
+  std::unique_ptr<KeptStreams> kept_;
   AVStream* video_stream_ = nullptr;
   AVStream* audio_stream_ = nullptr;
   int64_t next_pts_ = 0;
@@ -152,8 +170,9 @@ class ContainerSink final : public Sink {
 
 }  // namespace
 
-std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoInfo& vi, const WriterOptions& options) {
-  return std::make_unique<ContainerSink>(path, vi, options);
+std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoInfo& vi, int first_frame,
+                                          const WriterOptions& options) {
+  return std::make_unique<ContainerSink>(path, vi, first_frame, options);
 }
 
 }  // namespace media

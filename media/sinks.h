@@ -26,10 +26,13 @@ class Sink {
   virtual void close(const std::function<bool()>& stopping) = 0;
   virtual void commit(bool overwrite) = 0;
   virtual std::string description() const = 0;
+  virtual std::string left_out() const { return ""; }
 };
 
 // A media file through libavformat (container by extension).
-std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoInfo& vi, const WriterOptions& options);
+// `first_frame` is the input frame the first one written was.
+std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoInfo& vi, int first_frame,
+                                          const WriterOptions& options);
 // PNG pictures: one file per frame for a pattern, or the one file; RGBA
 // with `alpha`, RGB otherwise.
 std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame, bool alpha);

@@ -53,6 +53,7 @@ class QueuedWriter final : public Writer {
   }
 
   std::string description() const override { return sink_->description(); }
+  std::string left_out() const override { return sink_->left_out(); }
 
  private:
   struct Item {
@@ -117,7 +118,7 @@ std::unique_ptr<Writer> Writer::create(const std::string& path, const VideoInfo&
   if (vi.width <= 0 || vi.height <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0)
     throw MediaError("cannot write '" + path + "': the clip has no picture size or frame rate");
   std::unique_ptr<Sink> sink = writes_pictures(path) ? make_png_sink(path, vi, first_frame, options.alpha)
-                                                     : make_container_sink(path, vi, options);
+                                                     : make_container_sink(path, vi, first_frame, options);
   return std::make_unique<QueuedWriter>(std::move(sink), options);
 }
 

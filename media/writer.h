@@ -36,6 +36,10 @@ struct KeptInput {
   // The video's colour, orientation, field order and pixel shape: the output
   // is tagged with them and converted with its matrix and range.
   VideoProperties video;
+  // The file whose audio, data and subtitle streams the output keeps, and
+  // its frame count (fewer frames written is a cut). Empty: none kept.
+  std::string path;
+  int frame_count = 0;
 };
 
 struct WriterOptions {
@@ -75,6 +79,8 @@ class Writer {
   virtual void finish() = 0;
   // What is written, e.g. "libx264 yuv420p, aac 44100 Hz 2 ch".
   virtual std::string description() const = 0;
+  // What of the input the output cannot hold, as one sentence; "" when nothing.
+  virtual std::string left_out() const { return ""; }
 };
 
 // The files that writing frames first..last to `path` makes: the path

@@ -283,3 +283,70 @@ TEST(Metadata, InterlacedClipKeepsFieldOrderAndAspectRatio) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string stream_list(const std::string& path) {
+  std::string out;
+  fixture::run("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 " + quote(path), &out);
+  return out;
+}
+
+std::string samples(const std::string& path, const std::string& stream) {
+  std::string out;
+  fixture::run("ffmpeg -nostdin -v error -i " + quote(path) + " -map 0:" + stream + " -f s16le -", &out);
+  return out;
+}
+
+// A camera-like clip: two audio streams (the second in another codec and
+// rate) and a timecode data track. Every audio stream reaches the output in
+// order with its samples unchanged; the data track where the container holds
+// one, else one line says what was left out.
+TEST(Streams, EveryAudioStreamAndTheDataTrackAreKept) {
+  TempDir dir;
+  const std::string in = dir.file("camera.mov");
+  fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=f=440:r=48000:d=1 "
+                  "-f lavfi -i sine=f=880:r=44100:d=1 -map 0:v -map 1:a -map 2:a -frames:v 25 -c:v libx264 "
+                  "-preset ultrafast -c:a:0 pcm_s16le -c:a:1 aac -metadata:s:a:1 language=eng -timecode 01:00:00:00 " +
+                  quote(in));
+  ASSERT_EQ(stream_list(in), "h264,video\npcm_s16le,audio\naac,audio\nunknown,data\n");
+
+  const std::string mov = dir.file("out.mov");
+  clitest::Outcome o = clitest::quorvane("calibrate --quiet " + quote(in) + " -o " + quote(mov), dir);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(stream_list(mov), "h264,video\npcm_s16le,audio\naac,audio\nunknown,data\n");
+  EXPECT_EQ(stream_entry(mov, "d:0", "codec_tag_string"), "tmcd");
+  std::string language;
+  fixture::run("ffprobe -v error -select_streams a:1 -show_entries stream_tags=language -of csv=p=0 " + quote(mov),
+               &language);
+  EXPECT_EQ(language, "eng\n");
+  EXPECT_EQ(samples(mov, "a:0"), samples(in, "a:0"));
+  EXPECT_EQ(samples(mov, "a:1"), samples(in, "a:1"));
+
+  // mp4 takes no PCM: that stream is encoded; matroska holds no data track.
+  const std::string mp4 = dir.file("out.mp4");
+  o = clitest::quorvane("calibrate --quiet " + quote(in) + " -o " + quote(mp4), dir);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(stream_list(mp4), "h264,video\naac,audio\naac,audio\nunknown,data\n");
+  EXPECT_EQ(samples(mp4, "a:1"), samples(in, "a:1"));
+  const std::string mkv = dir.file("out.mkv");
+  o = clitest::quorvane("calibrate --quiet " + quote(in) + " -o " + quote(mkv), dir);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err, "quorvane: warning: the matroska container cannot hold stream 3 (data tmcd) of '" + in +
+                       "', so it is left out\n");
+  EXPECT_EQ(stream_list(mkv), "h264,video\npcm_s16le,audio\naac,audio\n");
+  EXPECT_EQ(samples(mkv, "a:0"), samples(in, "a:0"));
+
+  // A frame range cuts the audio: each stream is the input's own samples of
+  // the frames written, encoded.
+  const std::string cut = dir.file("cut.mkv");
+  o = clitest::quorvane("calibrate --quiet --frames 5:14 " + quote(in) + " -o " + quote(cut), dir);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(stream_list(cut), "h264,video\npcm_s16le,audio\npcm_s16le,audio\n");
+  const std::string whole = samples(in, "a:0"), part = samples(cut, "a:0");
+  ASSERT_EQ(part.size(), 10u * 1920 * 2);
+  EXPECT_EQ(part, whole.substr(5 * 1920 * 2, part.size()));
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Each subcommand end to end: the file it writes is what ffprobe says it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/cli/command_runner.h"
 
 namespace {
@@ -66,12 +68,13 @@ TEST(Subcommands, SummaryLineSaysWhatWasWritten) {
       clitest::quorvane("calibrate " + quote(in) + " -o " + quote(dir.file("o.mkv")) + " --video-codec ffv1", dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "wrote " + dir.file("o.mkv") +
-                       ": 3 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le 48000 Hz 2 ch\n"
+                       ": 3 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le copied\n"
                        "quorvane: pulse train decoded on all 2 analysed frames\n");
 }
 
-// Every input sample format reaches the plugin; the output's audio is 8-bit
-// for 8-bit input and 16-bit for everything else.
+// Every input sample format reaches the plugin; the output keeps the input's
+// own audio, sample for sample: copied where the container takes the codec,
+// otherwise encoded (8-bit stays 8-bit, everything else becomes 16-bit).
 TEST(Subcommands, EveryInputSampleFormatIsRendered) {
   struct Case {
     const char* codec;
@@ -80,10 +83,10 @@ TEST(Subcommands, EveryInputSampleFormatIsRendered) {
     const char* out_audio;
   };
   for (Case c : {Case{"pcm_u8", "", "mkv", "pcm_u8"}, Case{"pcm_s16le", "", "mkv", "pcm_s16le"},
-                 Case{"pcm_s32le", "", "mkv", "pcm_s16le"}, Case{"pcm_f32le", "", "mkv", "pcm_s16le"},
-                 Case{"pcm_f64le", "", "nut", "pcm_s16le"}, Case{"pcm_s16le_planar", "", "nut", "pcm_s16le"},
-                 Case{"wavpack", "-sample_fmt fltp", "mkv", "pcm_s16le"},
-                 Case{"wavpack", "-sample_fmt s32p", "mkv", "pcm_s16le"}}) {
+                 Case{"pcm_s32le", "", "mkv", "pcm_s32le"}, Case{"pcm_f32le", "", "mkv", "pcm_f32le"},
+                 Case{"pcm_f64le", "", "nut", "pcm_f64le"}, Case{"pcm_s16le_planar", "", "nut", "pcm_s16le"},
+                 Case{"wavpack", "-sample_fmt fltp", "mkv", "wavpack"},
+                 Case{"wavpack", "-sample_fmt s32p", "mkv", "wavpack"}}) {
     TempDir dir;
     const std::string in = dir.file(std::string("in.") + c.container);
     clitest::make_pulse_clip(in, 4, "64x48", std::string(c.codec) + " " + c.extra);
@@ -92,6 +95,14 @@ TEST(Subcommands, EveryInputSampleFormatIsRendered) {
         clitest::quorvane("calibrate --quiet --video-codec ffv1 " + quote(in) + " -o " + quote(out), dir);
     ASSERT_EQ(r.exit_code, 0) << c.codec << " " << c.extra << "\n" << r.err;
     expect_output(out, {"ffv1", c.out_audio, 4}, std::string(c.codec) + " " + c.extra);
+    // An encoded stream spans the frames written, silent where the input's
+    // audio ends sooner.
+    const std::vector<uint8_t> written = fixture::decode_audio(out, "f64le"), given = fixture::decode_audio(in, "f64le");
+    ASSERT_GE(written.size(), given.size()) << c.codec << " " << c.extra;
+    EXPECT_TRUE(std::equal(given.begin(), given.end(), written.begin())) << c.codec << " " << c.extra;
+    EXPECT_TRUE(std::all_of(written.begin() + static_cast<std::ptrdiff_t>(given.size()), written.end(),
+                            [](uint8_t b) { return b == 0; }))
+        << c.codec << " " << c.extra;
   }
 }
 

@@ -79,7 +79,11 @@ KeptStreams::KeptStreams(const KeptInput& input, AVFormatContext* output, AVStre
       out->time_base = s->time_base;
       copied_[i] = std::make_unique<Copied>(Copied{out, s->time_base});
       s->discard = AVDISCARD_DEFAULT;
-      description_ += std::string(", ") + avcodec_get_name(s->codecpar->codec_id) + " copied";
+      description_ += std::string(", ") + avcodec_get_name(s->codecpar->codec_id);
+      if (type == AVMEDIA_TYPE_AUDIO)
+        description_ += " " + std::to_string(s->codecpar->sample_rate) + " Hz " +
+                        std::to_string(s->codecpar->ch_layout.nb_channels) + " ch";
+      description_ += " copied";
     } else if (type == AVMEDIA_TYPE_AUDIO) {
       // Its own samples, decoded, from the time of the first picture on.
       auto e = std::make_unique<Encoded>();

@@ -68,7 +68,7 @@ TEST(Subcommands, SummaryLineSaysWhatWasWritten) {
       clitest::quorvane("calibrate " + quote(in) + " -o " + quote(dir.file("o.mkv")) + " --video-codec ffv1", dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "wrote " + dir.file("o.mkv") +
-                       ": 3 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le copied\n"
+                       ": 3 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le 48000 Hz 2 ch copied\n"
                        "quorvane: pulse train decoded on all 2 analysed frames\n");
 }
 

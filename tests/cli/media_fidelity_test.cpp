@@ -314,7 +314,7 @@ TEST(Streams, EveryAudioStreamAndTheDataTrackAreKept) {
   const std::string mov = dir.file("out.mov");
   clitest::Outcome o = clitest::quorvane("calibrate --quiet " + quote(in) + " -o " + quote(mov), dir);
   ASSERT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err.find("left out"), std::string::npos) << o.err;  // (the tone carries no pulse train: that warning stays)
   EXPECT_EQ(stream_list(mov), "h264,video\npcm_s16le,audio\naac,audio\nunknown,data\n");
   EXPECT_EQ(stream_entry(mov, "d:0", "codec_tag_string"), "tmcd");
   std::string language;
@@ -333,8 +333,10 @@ TEST(Streams, EveryAudioStreamAndTheDataTrackAreKept) {
   const std::string mkv = dir.file("out.mkv");
   o = clitest::quorvane("calibrate --quiet " + quote(in) + " -o " + quote(mkv), dir);
   ASSERT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_EQ(o.err, "quorvane: warning: the matroska container cannot hold stream 3 (data tmcd) of '" + in +
-                       "', so it is left out\n");
+  EXPECT_NE(o.err.find("\nquorvane: warning: the matroska container cannot hold stream 3 (data tmcd) of '" + in +
+                       "', so it is left out\n"),
+            std::string::npos)
+      << o.err;
   EXPECT_EQ(stream_list(mkv), "h264,video\npcm_s16le,audio\naac,audio\n");
   EXPECT_EQ(samples(mkv, "a:0"), samples(in, "a:0"));
 

@@ -112,7 +112,7 @@ TEST_F(AudioChoice, SaysWhenThereIsNoTrainAndWhatItLookedAt) {
                        "--audio-channel)\n"
                        "wrote " +
                        out +
-                       ": 25 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le 48000 Hz 2 ch\n"
+                       ": 25 frames, 64x48, 25/1 fps, ffv1 bgr0, pcm_s16le 48000 Hz 2 ch copied\n"
                        "quorvane: pulse train decoded on 0 of 24 analysed frames; not on frames 1:24\n");
   // Doppler reads a tone: nothing to warn of.
   o = clitest::quorvane(

@@ -60,6 +60,8 @@ TEST(Conventions, CommandLines) {
       {"telemetry - --frames 2", "< flight.mkv", 0, "^" + kHeader + "2,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
       {"telemetry - --frames 2 --quiet", "cat flight.mkv |", 0, "^" + kHeader + "2,8,", "", {}},
       {"telemetry -", "echo not media |", 1, "", "^quorvane: cannot read standard input: ", {}},
+      {"inspect -", "< flight.mkv", 0, "^standard input: 50 video frames\n", "", {}},
+      {"inspect - --json", "cat flight.mkv |", 0, "~\"input\": \"standard input\"", "", {}},
       // A file named "-" is ./-, as input and as output.
       {"telemetry ./- --frames 2 -o ./-.csv --quiet", "", 0, "", "", {"-.csv"}},
       {"calibrate ./- -o ./- -y --frames 1 --quiet", "", 1, "",

@@ -47,6 +47,7 @@ bench: all
 	@$(BUILD)/bin/doppler_bench
 	@$(BUILD)/bin/colour_bench
 	@$(BUILD)/bin/pass_through_bench
+	@$(BUILD)/bin/signal_bench
 	@bench/end_to_end.sh
 
 clean:

@@ -1,0 +1,64 @@
+// Conditioning per video frame, as a pulse-mode render pays it: the module
+// reads each frame's window (the frame before and the frame itself) through
+// the conditioned reader, which conditions each piece of the channel once.
+// Set beside the time of a 1080p render's frame (end_to_end.sh) for its share.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "signal/conditioned_reader.h"
+#include "synth/pulse_train.h"
+
+namespace {
+
+std::vector<int32_t> train_samples(int32_t rate, int64_t count) {
+  synth::PulseTrain train(synth::PulseTrainParams{});
+  std::vector<double> shape(static_cast<size_t>(count));
+  train.shape(0, rate, shape);
+  std::vector<int32_t> out(shape.size());
+  for (size_t i = 0; i < shape.size(); ++i) out[i] = static_cast<int32_t>(std::lround(train.level_of(shape[i]) * 32767));
+  return out;
+}
+
+// Frames of 30 fps audio, read as the module reads them, per iteration one frame.
+void BM_ConditionedFrameWindow(benchmark::State& state) {
+  const auto rate = static_cast<int32_t>(state.range(0));
+  const int64_t spf = rate / 30;
+  const std::vector<int32_t> samples = train_samples(rate, 30 * spf * 20);  // 20 s, then wraps
+  auto raw = [&samples](int64_t start, std::span<int32_t> out) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      const int64_t k = start + static_cast<int64_t>(i);
+      out[i] = k >= 0 && k < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(k)] : 0;
+    }
+  };
+  sig::ConditionedReader reader(raw, rate);
+  std::vector<int32_t> window(static_cast<size_t>(2 * spf));
+  int64_t n = 1;
+  const int64_t frames = static_cast<int64_t>(samples.size()) / spf - 2;
+  for (auto _ : state) {
+    reader.read((n - 1) * spf, window);
+    benchmark::DoNotOptimize(window.data());
+    n = n % frames + 1;
+  }
+}
+BENCHMARK(BM_ConditionedFrameWindow)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+
+// The same windows read raw: what the conditioning adds is the difference.
+void BM_RawFrameWindow(benchmark::State& state) {
+  const auto rate = static_cast<int32_t>(state.range(0));
+  const int64_t spf = rate / 30;
+  const std::vector<int32_t> samples = train_samples(rate, 30 * spf * 20);
+  std::vector<int32_t> window(static_cast<size_t>(2 * spf));
+  int64_t n = 1;
+  const int64_t frames = static_cast<int64_t>(samples.size()) / spf - 2;
+  for (auto _ : state) {
+    const int64_t start = (n - 1) * spf;
+    for (size_t i = 0; i < window.size(); ++i) window[i] = samples[static_cast<size_t>(start) + i];
+    benchmark::DoNotOptimize(window.data());
+    n = n % frames + 1;
+  }
+}
+BENCHMARK(BM_RawFrameWindow)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -14,8 +14,8 @@ void check_overlay_only(const OutputOptions& options) {
     throw UsageError("--overlay-only writes " + media::alpha_formats_text() + ", which keep alpha; '" +
                      options.output + "' is none of them");
   if (!options.video_codec.empty() || !options.pixel_format.empty())
-    throw UsageError("--overlay-only picks the encoder and its pixel format by the output's extension (" +
-                     media::alpha_formats_text() + "); leave out --video-codec and --pix-fmt");
+    throw UsageError("--overlay-only picks the encoder and its pixel format by the output's extension; leave out "
+                     "--video-codec and --pix-fmt");
 }
 
 PClip overlay_only_clip(const PClip& input, host::ScriptEnvironment& env, const FilterBuilder& build) {

@@ -33,13 +33,29 @@ bool holds(const AVOutputFormat* container, AVCodecID id) {
 
 }  // namespace
 
-const AVCodec* choose_audio_encoder(const AVOutputFormat* container, int sample_type) {
+namespace {
+
+bool takes_rate(const AVCodec* codec, int rate) {
+  if (!codec->supported_samplerates) return true;
+  for (const int* r = codec->supported_samplerates; *r; ++r)
+    if (*r == rate) return true;
+  return false;
+}
+
+}  // namespace
+
+const AVCodec* choose_audio_encoder(const AVOutputFormat* container, int sample_type, int rate) {
   if (std::strcmp(container->name, "mp4") == 0) return avcodec_find_encoder(AV_CODEC_ID_AAC);
   if (sample_type == SAMPLE_INT8 && holds(container, AV_CODEC_ID_PCM_U8))
     return avcodec_find_encoder(AV_CODEC_ID_PCM_U8);
   if (holds(container, AV_CODEC_ID_PCM_S16LE)) return avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
   if (holds(container, AV_CODEC_ID_PCM_S16BE)) return avcodec_find_encoder(AV_CODEC_ID_PCM_S16BE);
-  return avcodec_find_encoder(container->audio_codec);
+  const AVCodec* codec = avcodec_find_encoder(container->audio_codec);
+  // WebM's Opus takes 48 kHz and a few of its divisions only; Vorbis, which
+  // WebM holds too, takes any rate and so keeps the audio as it is.
+  if (codec && !takes_rate(codec, rate) && holds(container, AV_CODEC_ID_VORBIS))
+    if (const AVCodec* vorbis = avcodec_find_encoder_by_name("libvorbis")) return vorbis;
+  return codec;
 }
 
 AudioEncoder::AudioEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header) {

@@ -17,8 +17,9 @@ extern "C" {
 namespace media {
 
 // AAC for mp4; otherwise PCM in the clip's 8 or 16 bits where the container
-// takes it, 16-bit PCM for every other input; the container's own default last.
-const AVCodec* choose_audio_encoder(const AVOutputFormat* container, int sample_type);
+// takes it, 16-bit PCM for every other input; the container's own default last
+// (Vorbis in place of Opus at a rate Opus does not take).
+const AVCodec* choose_audio_encoder(const AVOutputFormat* container, int sample_type, int rate);
 
 class AudioEncoder {
  public:

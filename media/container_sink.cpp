@@ -74,7 +74,7 @@ class ContainerSink final : public Sink {
       if (vi.sample_type != SAMPLE_INT8 && vi.sample_type != SAMPLE_INT16 && vi.sample_type != SAMPLE_INT32 &&
           vi.sample_type != SAMPLE_FLOAT)
         throw MediaError("the clip's audio has a sample type no encoder takes");
-      const AVCodec* audio = choose_audio_encoder(container, vi.sample_type);
+      const AVCodec* audio = choose_audio_encoder(container, vi.sample_type, vi.audio_samples_per_second);
       if (!audio) throw MediaError("no audio encoder for the " + std::string(container->name) + " container");
       audio_ = std::make_unique<AudioEncoder>(audio, vi, global);
       audio_frame_bytes_ = vi.BytesPerAudioSample();

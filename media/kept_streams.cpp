@@ -93,7 +93,7 @@ KeptStreams::KeptStreams(const KeptInput& input, AVFormatContext* output, AVStre
       a.audio_samples_per_second = e->reader->rate();
       a.nchannels = e->reader->channels();
       a.sample_type = e->reader->sample_type();
-      const AVCodec* codec = choose_audio_encoder(output->oformat, a.sample_type);
+      const AVCodec* codec = choose_audio_encoder(output->oformat, a.sample_type, a.audio_samples_per_second);
       if (!codec) throw MediaError("no audio encoder for the " + std::string(output->oformat->name) + " container");
       e->encoder = std::make_unique<AudioEncoder>(codec, a, global_header);
       e->frame_bytes = a.BytesPerAudioSample();

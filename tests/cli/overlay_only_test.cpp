@@ -197,6 +197,15 @@ TEST_F(OverlayOnly, WebmIsVp9WithAlpha) {
   }
   EXPECT_GT(opaque, 0);
   EXPECT_GT(clear, opaque);
+
+  // Opus takes 48 kHz and its divisions only: at 44.1 kHz the audio goes in as Vorbis, not refused.
+  const std::string cd_rate = dir_.file("in44.nut");
+  clitest::make_pulse_clip(cd_rate, kFrames, "64x48", "pcm_s16le", 44100);
+  const std::string out44 = dir_.file("ov44.webm");
+  o = clitest::quorvane("calibrate --quiet --overlay-only " + quote(cd_rate) + " -o " + quote(out44), dir_);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(fixture::probe(out44, "a:0", "codec_name"), "vorbis");
+  EXPECT_EQ(fixture::probe(out44, "a:0", "sample_rate"), "44100");
 }
 
 TEST_F(OverlayOnly, FilesWithoutAlphaAndOtherEncodersAreRefused) {

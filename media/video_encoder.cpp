@@ -124,7 +124,8 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
       ((vi.width & ((1 << desc->log2_chroma_w) - 1)) || (vi.height & ((1 << desc->log2_chroma_h) - 1))))
     throw MediaError(std::string(codec->name) + " with " + desc->name +
                      " needs an even picture size, and this one is " + std::to_string(vi.width) + "x" +
-                     std::to_string(vi.height) + "; use --video-codec ffv1 for a lossless file of any size");
+                     std::to_string(vi.height) + (options.alpha ? "; write .mov or .mkv, which take any size"
+                                                                : "; use --video-codec ffv1 for a lossless file of any size"));
 
   set_quality(c, options);
   if (options.alpha) set_alpha_encoder_options(c);

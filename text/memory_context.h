@@ -13,6 +13,7 @@
 namespace text {
 
 class BoldFont;
+struct BitSurface;
 
 // The largest surface we make: an 8K frame needs about 270 MB.
 constexpr int64_t kMaxSurfaceBytes = int64_t{1} << 30;
@@ -53,8 +54,8 @@ class DrawingContext {
   DrawingContext() = default;
   PixelRect clip(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
   void clear_pixels(const PixelRect& rect);
-  // Sets the glyph's pixels; returns the part of the surface it touched.
-  PixelRect or_glyph(const struct GlyphBitmap& glyph, int64_t x, int64_t y);
+  // The surface's memory, for the kernels of surface_bits.h.
+  BitSurface surface() const;
 
   struct FreeDeleter {
     void operator()(uint8_t* p) const;

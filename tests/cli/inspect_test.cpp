@@ -131,6 +131,18 @@ TEST(Inspect, FindsTheTrainAndEveryServosRange) {
   write_with_audio(inverted, s, second, "aac -b:a 128k", dir);
   params.inverted = true;
   expect_train(inspect(second), 0, 2, "negative", written_ranges(params), 25, "inverted on channel 2, aac", 8);
+
+  // In the second audio stream, after a stream of tone alone.
+  const std::string streams = dir.file("streams.mkv");
+  fixture::ffmpeg("-i " + quote(still) + " -f lavfi -i sine=frequency=700:sample_rate=48000:duration=3 -map 0:v -map 1:a "
+                  "-map 0:a -c:v copy -c:a pcm_s16le " + quote(streams));
+  params.inverted = false;
+  const json doc = inspect(streams);
+  expect_train(doc, 1, 1, "positive", written_ranges(params), 2, "second stream");
+  ASSERT_EQ(doc["audio"].size(), 3u);  // the tone's one channel, then the flight's two
+  EXPECT_EQ(doc["audio"][0]["stream"], 0);
+  EXPECT_EQ(doc["audio"][2]["stream"], 1);
+  EXPECT_EQ(doc["audio"][2]["channel"], 2);
 }
 
 // Glitch frames: an extra pulse in a sync gap (a channel too many) and a

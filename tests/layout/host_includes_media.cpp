@@ -1,0 +1,2 @@
+// The frame-server core reaching up into media.
+#include "media/writer.h"

@@ -159,4 +159,15 @@ TEST_F(AudioChoice, RefusesAStreamOrChannelTheInputDoesNotHave) {
   }
 }
 
+// The README's calibration example, unchanged, on an mp4 whose audio is AAC
+// as cameras record it: every analysed frame decodes.
+TEST_F(AudioChoice, ReadmeCalibrationWorksOnAnMp4WithAac) {
+  const std::string mp4 = dir.file("flight.mp4");
+  fixture::ffmpeg("-i " + quote(plain) + " -c:v libx264 -preset ultrafast -c:a aac -b:a 128k " + quote(mp4));
+  const std::string out = dir.file("calibration.mp4");
+  clitest::Outcome o = clitest::quorvane("calibrate " + quote(mp4) + " -o " + quote(out), dir);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.err.find("\nquorvane: pulse train decoded on all 24 analysed frames\n"), std::string::npos) << o.err;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "host/video_frame.h"
 #include "media/audio_reader.h"
+#include "media/field_order.h"
 #include "media/frame_prefetcher.h"
 #include "media/source_probe.h"
 
@@ -44,6 +45,7 @@ Handle<SourceClip> SourceClip::open(const std::string& path) {
   }
   Handle<SourceClip> clip(new SourceClip(path, std::move(impl), vi));
   clip->properties_ = probe.video_properties;
+  clip->video_stream_ = probe.video_stream;
   return clip;
 }
 
@@ -97,6 +99,14 @@ PVideoFrame SourceClip::GetFrame(int n, IScriptEnvironment*) {
 }
 
 bool SourceClip::GetParity(int) { return impl_->top_field_first; }
+
+const VideoProperties& SourceClip::properties() const {
+  if (!field_order_known_) {
+    properties_.field_order = decoded_field_order(path_, video_stream_, properties_.field_order);
+    field_order_known_ = true;
+  }
+  return properties_;
+}
 
 void SourceClip::GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvironment*) {
   if (!impl_->audio || count <= 0) return;

@@ -41,8 +41,10 @@ class SourceClip : public IClip {
 
   const std::string& path() const { return path_; }
   // The video stream's colour tags, orientation, field order, pixel shape
-  // and the file's creation time, for the writer to keep.
-  const VideoProperties& properties() const { return properties_; }
+  // and the file's creation time, for the writer to keep. Where the container
+  // says progressive or nothing, the first call decodes the first picture
+  // for its field order; a reader of the audio alone never pays for it.
+  const VideoProperties& properties() const;
 
  private:
   struct Impl;
@@ -51,7 +53,9 @@ class SourceClip : public IClip {
   std::string path_;
   std::unique_ptr<Impl> impl_;
   VideoInfo vi_;
-  VideoProperties properties_;
+  mutable VideoProperties properties_;
+  mutable bool field_order_known_ = false;
+  int video_stream_ = -1;
 };
 
 }  // namespace media

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "media/ffmpeg_helpers.h"
-#include "media/field_order.h"
 #include "media/frame_rate.h"
 #include "media/read_video_properties.h"
 #include "media/media_error.h"
@@ -62,8 +61,6 @@ SourceProbe probe_source(const std::string& path) {
   vi.fps_numerator = rate.num;
   vi.fps_denominator = rate.den;
   probe.video_properties = read_video_properties(input.get(), video);
-  probe.video_properties.field_order =
-      decoded_field_order(path, probe.video_stream, probe.video_properties.field_order);
   probe.top_field_first =
       probe.video_properties.field_order == AV_FIELD_TT || probe.video_properties.field_order == AV_FIELD_BT;
 

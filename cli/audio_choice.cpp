@@ -35,18 +35,18 @@ int64_t stream_samples(const media::AudioStreamInfo& s, const VideoInfo& vi) {
 
 }  // namespace
 
-sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& source,
-                                        const media::AudioStreamInfo& s, int channel) {
+sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& source, const media::AudioStreamInfo& s,
+                                        int channel) {
   sig::SurveyPlan plan;
   plan.total_samples = stream_samples(s, source->GetVideoInfo());
   plan.rate = s.rate;
   ChannelClip probe(source, media::open_audio_stream(path, s), s, channel, false);
-  return sig::survey_channel([&probe](int64_t start, std::span<int32_t> out) { probe.read_samples(start, out); },
-                             plan, s.ordinal, channel);
+  return sig::survey_channel([&probe](int64_t start, std::span<int32_t> out) { probe.read_samples(start, out); }, plan,
+                             s.ordinal, channel);
 }
 
 AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse use, const AudioOptions& o,
-                       const std::string& shows, bool quiet) {
+                       const std::string& shows, bool quiet, const std::string& shown) {
   AudioRoute route;
   route.clip = source;
   route.pulse = use == AudioUse::pulse;
@@ -89,9 +89,10 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
                      stream, channel);
     } else {
       std::fprintf(stderr,
-                   "quorvane: warning: no pulse train in %s of '%s'; %s will show no data (choose the channel with "
+                   "quorvane: warning: no pulse train in %s of %s; %s will show no data (choose the channel with "
                    "--audio-stream and --audio-channel)\n",
-                   looked_at(streams).c_str(), path.c_str(), shows.c_str());
+                   looked_at(streams).c_str(),
+                   shown.empty() || shown == path ? ("'" + path + "'").c_str() : shown.c_str(), shows.c_str());
     }
   }
   const media::AudioStreamInfo& chosen = streams[static_cast<size_t>(stream)];

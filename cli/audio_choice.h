@@ -47,8 +47,10 @@ sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& so
 // `shows` names what stays empty without a train ("the gauges", "the
 // calibration readout", "the CSV"). Throws UsageError for a stream or
 // channel the input does not have.
+// `shown` is how the warning names the input when that is not its path
+// (standard input, spooled to a file).
 AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse use, const AudioOptions& options,
-                       const std::string& shows, bool quiet);
+                       const std::string& shows, bool quiet, const std::string& shown = "");
 
 // Follows the decode frame by frame, as the module does it, from the samples
 // the module reads.

@@ -124,14 +124,15 @@ void write_doppler_rows(std::ostream& out, Analysis& a, int32_t ref_bin, int32_t
   }
 }
 
-void write_telemetry(const TelemetryOptions& o, const std::string& input, const std::string& output) {
+void write_telemetry(const TelemetryOptions& o, const std::string& input, const std::string& shown,
+                     const std::string& output) {
   Handle<media::SourceClip> source = media::SourceClip::open(input);
   host::ScriptEnvironment env;
   // A reference bin of -1 is the pulse mode, as the Doppler function makes it.
   const int32_t ref_bin = o.ref_bin.value_or(-1);
   const int32_t fft_exp = o.fft_exp.value_or(10);
   const AudioRoute route = route_audio(input, PClip(source.get()), ref_bin == -1 ? AudioUse::pulse : AudioUse::doppler,
-                                       o.audio, "the CSV", o.quiet);
+                                       o.audio, "the CSV", o.quiet, shown);
   Analysis a;
   a.clip = filter::SampleTypeConverter::Create(route.clip, SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16);
   a.vi = a.clip->GetVideoInfo();
@@ -176,7 +177,7 @@ void run_telemetry(const TelemetryOptions& o) {
   const InputPath input(o.input);
   try {
     if (!output.empty()) check_outputs({output}, input.path(), o.overwrite);
-    write_telemetry(o, input.path(), output);
+    write_telemetry(o, input.path(), input.shown(), output);
   } catch (...) {
     input.rethrow_in_own_words();
   }

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -62,6 +63,8 @@ bool have_encoder(const std::string& name) { return avcodec_find_encoder_by_name
 
 std::vector<int16_t> lossy_copy(const std::vector<int16_t>& in, int channels, int rate, const std::string& encoder,
                                 int64_t bitrate, int align_channel) {
+  // The encoders' own reports (average quantiser, skipped-sample timestamps) stay out of the test log.
+  av_log_set_level(AV_LOG_ERROR);
   const AVCodec* enc_codec = avcodec_find_encoder_by_name(encoder.c_str());
   if (!enc_codec) throw std::runtime_error("no encoder " + encoder);
   Codec enc, dec;

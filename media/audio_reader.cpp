@@ -85,25 +85,24 @@ void AudioReader::append() {
 }
 
 void AudioReader::restart(int64_t target) {
-  // A little before the target, so that a seek to the packet before it still covers it.
-  int64_t ts =
-      origin_ + av_rescale_q(std::max<int64_t>(target - rate_ / 2, 0), AVRational{1, rate_}, in_.stream->time_base);
-  int64_t start = in_.stream->start_time != AV_NOPTS_VALUE ? in_.stream->start_time : 0;
   seek_target_ = target;
   from_start_ = target <= rate_ / 2;
   drop_first_ = !from_start_;
-  if (from_start_) ts = std::min(ts, start);
-  int rc = -1;
-  // From before the first packet, not at the stream's start: a codec's
-  // priming packets carry earlier timestamps (AAC in mp4), and decoding
-  // without them shifts and garbles the first samples. Demuxers that refuse
-  // a time before their first packet (AVI) are asked for the start itself.
-  if (from_start_)
-    rc = av_seek_frame(in_.format.get(), in_.stream->index,
-                       ts - av_rescale_q(10, AVRational{1, 1}, in_.stream->time_base), AVSEEK_FLAG_BACKWARD);
-  if (rc < 0) rc = av_seek_frame(in_.format.get(), in_.stream->index, ts, AVSEEK_FLAG_BACKWARD);
-  if (rc < 0) avformat_seek_file(in_.format.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
-  in_.restart();
+  if (from_start_) {
+    // Back to the start by opening the stream afresh, not by a seek: a seek
+    // to the start lands after a codec's priming packets (AAC in mp4), and
+    // on a damaged file it may land nowhere. A fresh decoder decodes exactly
+    // what the first read did.
+    const int index = in_.stream->index;
+    in_ = StreamDecoder(path_, index);
+  } else {
+    // A little before the target, so that a seek to the packet before it still covers it.
+    const int64_t ts =
+        origin_ + av_rescale_q(target - rate_ / 2, AVRational{1, rate_}, in_.stream->time_base);
+    int rc = av_seek_frame(in_.format.get(), in_.stream->index, ts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) avformat_seek_file(in_.format.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
+    in_.restart();
+  }
   next_position_ = -1;
   cache_valid_ = false;
   cache_.clear();

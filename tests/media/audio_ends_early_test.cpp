@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
+#include "media/media_error.h"
 #include "media/source_clip.h"
 #include "tests/media/ffmpeg_fixture.h"
 
@@ -104,6 +106,34 @@ TEST(AudioEndsEarly, ReadsBackAfterASeekPastTheEndFoundNothing) {
     for (int64_t start : {int64_t{3 * rate}, int64_t{0}}) clip->GetAudio(got.data(), start, 256, nullptr);
     EXPECT_TRUE(got == first) << name << ": the start read again after a seek that landed on it";
   }
+}
+
+// The media files of the fuzz corpus (damaged ones among them): after reads
+// far past the end, the start read again still has its sound.
+TEST(AudioEndsEarly, FuzzCorpusReadsBackAtTheStart) {
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QV_SOURCE_DIR "/tests/fuzz/media_source_fuzz")) {
+    const std::string path = entry.path().string();
+    Handle<media::SourceClip> clip;
+    try {
+      clip = media::SourceClip::open(path);
+    } catch (const media::MediaError&) {
+      continue;
+    }
+    const VideoInfo& vi = clip->GetVideoInfo();
+    if (!vi.HasAudio()) continue;
+    const int fb = vi.BytesPerAudioSample();
+    const uint8_t silence = vi.sample_type == SAMPLE_INT8 ? 0x80 : 0;
+    const int64_t end = vi.num_audio_samples, rate = vi.audio_samples_per_second;
+    std::vector<uint8_t> first(static_cast<size_t>(256 * fb)), got(first.size());
+    for (int64_t start : {end / 2, end > 100 ? end - 100 : 0, int64_t{-256}, int64_t{0}})
+      clip->GetAudio(first.data(), start, 256, nullptr);
+    if (std::count(first.begin(), first.end(), silence) == static_cast<ptrdiff_t>(first.size())) continue;
+    for (int64_t start : {end + 12 * rate + 5, end + 3 * rate, int64_t{0}}) clip->GetAudio(got.data(), start, 256, nullptr);
+    EXPECT_NE(std::count(got.begin(), got.end(), silence), static_cast<ptrdiff_t>(got.size())) << path;
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
 }
 
 }  // namespace

@@ -4,14 +4,29 @@
 
 namespace media {
 
+namespace {
+
+// FFmpeg keeps what the file says in these enumerations; a damaged file can
+// put a number outside them there, which is undefined to load as the enum
+// and meaningless to pass on: it reads as unspecified.
+template <typename E>
+int known_or(const E& field, int end, int unspecified) {
+  static_assert(sizeof(E) == sizeof(int), "FFmpeg's enumerations are stored as int");
+  int value;
+  std::memcpy(&value, &field, sizeof value);
+  return value >= 0 && value < end ? value : unspecified;
+}
+
+}  // namespace
+
 VideoProperties read_video_properties(const AVFormatContext* format, const AVStream* video) {
   const AVCodecParameters* par = video->codecpar;
   VideoProperties p;
-  p.matrix = par->color_space;
-  p.range = par->color_range;
-  p.primaries = par->color_primaries;
-  p.transfer = par->color_trc;
-  p.siting = par->chroma_location;
+  p.matrix = known_or(par->color_space, AVCOL_SPC_NB, AVCOL_SPC_UNSPECIFIED);
+  p.range = known_or(par->color_range, AVCOL_RANGE_NB, AVCOL_RANGE_UNSPECIFIED);
+  p.primaries = known_or(par->color_primaries, AVCOL_PRI_NB, AVCOL_PRI_UNSPECIFIED);
+  p.transfer = known_or(par->color_trc, AVCOL_TRC_NB, AVCOL_TRC_UNSPECIFIED);
+  p.siting = known_or(par->chroma_location, AVCHROMA_LOC_NB, AVCHROMA_LOC_UNSPECIFIED);
   if (const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format))) p.pixel_format = name;
   size_t size = 0;
   if (const uint8_t* data = av_stream_get_side_data(video, AV_PKT_DATA_DISPLAYMATRIX, &size);
@@ -20,7 +35,7 @@ VideoProperties read_video_properties(const AVFormatContext* format, const AVStr
     std::memcpy(matrix.data(), data, sizeof matrix);
     p.display_matrix = matrix;
   }
-  p.field_order = par->field_order;
+  p.field_order = known_or(par->field_order, AV_FIELD_BT + 1, AV_FIELD_UNKNOWN);
   // The stream's own ratio where the container gives one, else the codec's.
   AVRational sar = video->sample_aspect_ratio;
   if (sar.num <= 0 || sar.den <= 0) sar = par->sample_aspect_ratio;

@@ -7,6 +7,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/synopsis.h"
+#include "media/writer.h"
 
 namespace cli {
 
@@ -45,6 +46,13 @@ void add_output_options(CLI::App& sub, OutputOptions& o) {
                  "pixel format of the video written (default: yuv420p for H.264, 4:2:0 at the input's depth for HEVC "
                  "and VP9, the input's own family for FFV1, ProRes and PNG)")
       ->type_name("NAME")
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            return media::is_pixel_format_name(name)
+                       ? std::string()
+                       : "there is no pixel format named '" + name + "'; ffmpeg -pix_fmts lists them";
+          },
+          ""))
       ->group(kCommonGroup);
 }
 

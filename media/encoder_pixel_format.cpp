@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "media/media_error.h"
+#include "media/writer.h"
 
 namespace media {
 
@@ -57,6 +58,8 @@ bool keeps_family(AVCodecID id) {
 }
 
 }  // namespace
+
+bool is_pixel_format_name(const std::string& name) { return av_get_pix_fmt(name.c_str()) != AV_PIX_FMT_NONE; }
 
 AVPixelFormat encoder_pixel_format(const AVCodec* codec, AVPixelFormat input, const std::string& requested) {
   if (!requested.empty()) {

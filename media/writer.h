@@ -88,6 +88,9 @@ class Writer {
 // malformed pattern.
 std::vector<std::string> output_paths(const std::string& path, int first, int last);
 
+// True when FFmpeg knows a pixel format of this name ("yuv420p10le").
+bool is_pixel_format_name(const std::string& name);
+
 // True when `path` is written as PNG pictures rather than a media file.
 bool writes_pictures(const std::string& path);
 // True when it is a PNG pattern (one file per frame).

@@ -86,6 +86,7 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"frobnicate {in} -o {out}", 2,
        "...quorvane: unknown subcommand 'frobnicate'; use one of calibrate, gauges, doppler, run"},
       {"calibrate {in} -o {out} --colour red", 2, "...--colour"},
+      {"calibrate {in} -o {out} --pix-fmt yuv42p", 2, "...there is no pixel format named 'yuv42p'; ffmpeg -pix_fmts lists them"},
       {"calibrate {in}", 2, "...--output is required"},
       {"doppler {in} -o {out} --ref-bin 85", 2, "...--fft-exp is required"},
       {"doppler {in} -o {out} --ref-bin x --fft-exp 12", 2, "...--ref-bin"},

@@ -39,6 +39,16 @@ constexpr AudioSpan frame_audio_span(int64_t n, int64_t rate, int64_t fps_num, i
   return {start, frame_audio_start(n + 1, rate, fps_num, fps_den) - start};
 }
 
+// The pulse modes' audio window of frame n: the frame before it and the frame
+// itself, two frames' worth of samples from where frame n - 1 starts. The
+// filter reads it; the command's decode tally and inspect read the same.
+constexpr int64_t kPulseWindowLead = 1;
+
+constexpr AudioSpan pulse_window_span(int64_t n, int64_t rate, int64_t fps_num, int64_t fps_den) {
+  return {frame_audio_start(n - kPulseWindowLead, rate, fps_num, fps_den),
+          (kPulseWindowLead + 1) * samples_per_frame(rate, fps_num, fps_den)};
+}
+
 // A request for sample frames [start, start + count) of a clip that holds
 // frames [0, held): `before` frames of silence, then `inside` frames of held
 // audio from `first` on, then `after` frames of silence. The three add up to

@@ -30,8 +30,7 @@ void BM_DecodePulseWindow(benchmark::State& state) {
                                            static_cast<size_t>(audio.bytes_per_sample_frame()));
     audio.fill(int64_t{w} * 7919, len, windows[static_cast<size_t>(w)].data());
   }
-  ChannelTable table;
-  for (int k = 1; k <= kChannelSlots; ++k) table.neutral[k] = kNeutralPulseUs;
+  ChannelTable table = telemetry::initial_channel_table();
   int w = 0;
   for (auto _ : state) {
     const base::WindowSamples samples{windows[static_cast<size_t>(w)].data(), len, audio.bytes_per_sample_frame(), 0,

@@ -111,14 +111,16 @@ DecodeWatch::DecodeWatch(const AudioRoute& route) : clip_(route.channel_clip), k
   if (!clip_ || !route.pulse) return;
   vi_ = clip_->GetVideoInfo();
   spf_ = base::samples_per_frame(vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator);
-  window_.resize(static_cast<size_t>(2 * spf_));
+  window_.resize(static_cast<size_t>(
+      base::pulse_window_span(0, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator).count));
 }
 
 void DecodeWatch::frame_done(int n) {
   // The module's pulse window: the frame before and the frame itself.
   if (!clip_ || n < 1 || spf_ <= 0) return;
   clip_->read_samples(
-      base::frame_audio_start(n - 1, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator), window_);
+      base::pulse_window_span(n, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator).start,
+      window_);
   tally_.add(n, sig::decode_window(window_, vi_.audio_samples_per_second));
 }
 

@@ -81,11 +81,11 @@ std::vector<sig::FrameDecode> decode_every_frame(ChannelClip& clip) {
   const int64_t spf = base::samples_per_frame(rate, vi.fps_numerator, vi.fps_denominator);
   std::vector<sig::FrameDecode> frames;
   if (spf <= 0) return frames;
-  std::vector<int32_t> window(static_cast<size_t>(2 * spf));
-  telemetry::ChannelTable table;
-  for (int32_t k = 1; k <= telemetry::kChannelSlots; ++k) table.neutral[k] = telemetry::kNeutralPulseUs;
+  std::vector<int32_t> window(
+      static_cast<size_t>(base::pulse_window_span(0, rate, vi.fps_numerator, vi.fps_denominator).count));
+  telemetry::ChannelTable table = telemetry::initial_channel_table();
   for (int n = 1; n < vi.num_frames; ++n) {
-    clip.read_samples(base::frame_audio_start(n - 1, rate, vi.fps_numerator, vi.fps_denominator), window);
+    clip.read_samples(base::pulse_window_span(n, rate, vi.fps_numerator, vi.fps_denominator).start, window);
     sig::FrameDecode d;
     d.channel_count = sig::decode_window(window, rate, &table);
     for (int32_t k = 1; k <= std::min(d.channel_count, telemetry::kMaxDecodedChannels); ++k)

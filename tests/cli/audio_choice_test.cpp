@@ -12,11 +12,7 @@ namespace {
 using fixture::quote;
 using fixture::TempDir;
 
-std::string read_file(const std::string& path) {
-  std::string text;
-  fixture::run("cat " + quote(path), &text);
-  return text;
-}
+using fixture::read_file;
 
 // The decoded samples of one audio stream, raw.
 std::string audio_samples(const std::string& path, const std::string& stream) {

@@ -16,14 +16,8 @@ namespace {
 using fixture::quote;
 using fixture::TempDir;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using fixture::read_file;
+using fixture::write_file;
 
 bool is_link(const std::string& path) {
   struct stat st {};

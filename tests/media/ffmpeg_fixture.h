@@ -48,6 +48,10 @@ std::string probe(const std::string& path, const std::string& stream, const std:
 
 bool exists(const std::string& path);
 
+// A file's whole content, "" when it cannot be read; and a file made with `text`.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+
 extern const bool kQuietFfmpeg;
 
 }  // namespace fixture

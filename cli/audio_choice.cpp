@@ -35,11 +35,16 @@ int64_t stream_samples(const media::AudioStreamInfo& s, const VideoInfo& vi) {
 
 }  // namespace
 
+sig::SurveyPlan survey_plan(const media::AudioStreamInfo& s, const VideoInfo& vi) {
+  sig::SurveyPlan plan;
+  plan.total_samples = stream_samples(s, vi);
+  plan.rate = s.rate;
+  return plan;
+}
+
 sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& source, const media::AudioStreamInfo& s,
                                         int channel) {
-  sig::SurveyPlan plan;
-  plan.total_samples = stream_samples(s, source->GetVideoInfo());
-  plan.rate = s.rate;
+  const sig::SurveyPlan plan = survey_plan(s, source->GetVideoInfo());
   ChannelClip probe(source, media::open_audio_stream(path, s), s, channel, false);
   return sig::survey_channel([&probe](int64_t start, std::span<int32_t> out) { probe.read_samples(start, out); }, plan,
                              s.ordinal, channel);

@@ -39,6 +39,9 @@ struct AudioRoute {
   int train_channels = 0;
 };
 
+// Where the choice of channel looks in a stream.
+sig::SurveyPlan survey_plan(const media::AudioStreamInfo& stream, const VideoInfo& vi);
+
 // The survey of one channel's raw samples over the whole clip, the one the
 // choice of channel makes.
 sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& source,

@@ -23,14 +23,11 @@ ChannelClip::ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> rea
         [this](int64_t start, std::span<int32_t> out) { read_raw(start, out); }, reader_->rate());
 }
 
-void ChannelClip::read_raw(int64_t start, std::span<int32_t> out) {
-  const int channels = reader_->channels();
-  const int bytes = bytes_per_sample(source_type_);
-  interleaved_.resize(out.size() * static_cast<size_t>(channels * bytes));
-  reader_->read(interleaved_.data(), start, static_cast<int64_t>(out.size()));
+void channel_samples(const uint8_t* interleaved, int channels, int channel, int type, std::span<int32_t> out) {
+  const int bytes = bytes_per_sample(type);
   for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t* s = interleaved_.data() + (i * channels + channel_) * bytes;
-    switch (source_type_) {
+    const uint8_t* s = interleaved + (i * channels + channel) * bytes;
+    switch (type) {
       case SAMPLE_INT8:
         out[i] = static_cast<int32_t>(s[0]) - 128;
         break;
@@ -41,9 +38,16 @@ void ChannelClip::read_raw(int64_t start, std::span<int32_t> out) {
         break;
       }
       default:
-        out[i] = filter::float_to_int16(filter::sample_to_float(source_type_, s));
+        out[i] = filter::float_to_int16(filter::sample_to_float(type, s));
     }
   }
+}
+
+void ChannelClip::read_raw(int64_t start, std::span<int32_t> out) {
+  const int channels = reader_->channels();
+  interleaved_.resize(out.size() * static_cast<size_t>(channels * bytes_per_sample(source_type_)));
+  reader_->read(interleaved_.data(), start, static_cast<int64_t>(out.size()));
+  channel_samples(interleaved_.data(), channels, channel_, source_type_, out);
 }
 
 void ChannelClip::read_samples(int64_t start, std::span<int32_t> out) {

@@ -15,6 +15,11 @@
 
 namespace cli {
 
+// One channel (from 0) of interleaved sample frames in the host's layout of
+// `type`, in the decoder's scale: 16-bit signed, 8-bit unsigned minus 128,
+// other types converted to 16-bit as the module converts them.
+void channel_samples(const uint8_t* interleaved, int channels, int channel, int type, std::span<int32_t> out);
+
 class ChannelClip : public IClip {
  public:
   // channel from 1. 8- and 16-bit streams keep their sample type; other types

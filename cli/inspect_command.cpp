@@ -5,25 +5,21 @@
 // starting gauge file.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <memory>
 
-#include "base/audio_span.h"
-#include "cli/audio_choice.h"
-#include "cli/channel_clip.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
 #include "cli/gauge_file.h"
 #include "cli/input_path.h"
+#include "cli/inspect_audio.h"
 #include "cli/inspect_report.h"
 #include "cli/output_checks.h"
 #include "cli/synopsis.h"
 #include "media/audio_streams.h"
 #include "media/output_file.h"
+#include "media/parallel_bands.h"
 #include "media/source_clip.h"
-#include "signal/channel_survey.h"
 #include "signal/frame_outcomes.h"
 #include "signal/servo_ranges.h"
 
@@ -46,58 +42,8 @@ const char* polarity_text(sig::Polarity p) {
   }
 }
 
-// Peak to peak against the full swing of the samples' scale (16-bit, or
-// 8-bit for 8-bit streams). For a train, the swing between its two levels,
-// which a lossy codec's overshoot at the edges does not move; for anything
-// else, the extremes over the survey's windows.
-std::optional<double> level_dbfs(const std::string& path, const PClip& pictures, const media::AudioStreamInfo& s,
-                                 int channel, const sig::SurveyPlan& plan, const sig::ChannelReport& survey) {
-  ChannelClip raw(pictures, media::open_audio_stream(path, s), s, channel, false);
-  int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
-  if (survey.has_train()) {
-    lo = survey.train.low;
-    hi = survey.train.high;
-  } else {
-    const int64_t len = std::min<int64_t>(std::llround(plan.window_ms * 1e-3 * plan.rate), plan.total_samples);
-    if (len <= 0) return std::nullopt;
-    std::vector<int32_t> samples(static_cast<size_t>(len));
-    for (int32_t k = 0; k < plan.windows; ++k) {
-      raw.read_samples(sig::survey_window_start(plan, k), samples);
-      const auto [a, b] = std::minmax_element(samples.begin(), samples.end());
-      lo = std::min(lo, *a);
-      hi = std::max(hi, *b);
-    }
-  }
-  if (hi <= lo) return std::nullopt;
-  const double full = raw.GetVideoInfo().sample_type == SAMPLE_INT8 ? 256.0 : 65536.0;
-  return 20.0 * std::log10((hi - lo) / full);
-}
-
-// Every analysed frame's decode of the samples the module reads: the frame
-// before and the frame itself, conditioned as the renders condition them.
-std::vector<sig::FrameDecode> decode_every_frame(ChannelClip& clip) {
-  const VideoInfo& vi = clip.GetVideoInfo();
-  const int32_t rate = vi.audio_samples_per_second;
-  const int64_t spf = base::samples_per_frame(rate, vi.fps_numerator, vi.fps_denominator);
-  std::vector<sig::FrameDecode> frames;
-  if (spf <= 0) return frames;
-  std::vector<int32_t> window(
-      static_cast<size_t>(base::pulse_window_span(0, rate, vi.fps_numerator, vi.fps_denominator).count));
-  telemetry::ChannelTable table = telemetry::initial_channel_table();
-  for (int n = 1; n < vi.num_frames; ++n) {
-    clip.read_samples(base::pulse_window_span(n, rate, vi.fps_numerator, vi.fps_denominator).start, window);
-    sig::FrameDecode d;
-    d.channel_count = sig::decode_window(window, rate, &table);
-    for (int32_t k = 1; k <= std::min(d.channel_count, telemetry::kMaxDecodedChannels); ++k)
-      d.value[static_cast<size_t>(k)] = table.value[k];
-    frames.push_back(d);
-  }
-  return frames;
-}
-
 Inspection inspect(const std::string& path, const std::string& shown) {
   Handle<media::SourceClip> source = media::SourceClip::open(path);
-  const PClip pictures(source.get());
   const VideoInfo& vi = source->GetVideoInfo();
   Inspection report;
   report.input = shown;
@@ -105,31 +51,24 @@ Inspection inspect(const std::string& path, const std::string& shown) {
   std::vector<std::vector<sig::FrameDecode>> decodes;
   for (const media::AudioStreamInfo& s : media::list_audio_streams(path)) {
     if (s.rate <= 0 || s.channels <= 0) continue;
-    sig::SurveyPlan plan;
-    plan.total_samples =
-        s.samples >= 0 ? s.samples : base::frame_audio_start(vi.num_frames, s.rate, vi.fps_numerator, vi.fps_denominator);
-    plan.rate = s.rate;
+    std::vector<ChannelFindings> found = inspect_stream(path, vi, s, media::usable_cpus());
     for (int c = 1; c <= s.channels; ++c) {
+      ChannelFindings& f = found[static_cast<size_t>(c - 1)];
       ChannelInspection ci;
       ci.stream = s.ordinal;
       ci.channel = c;
-      // The same survey as the renders' choice of channel makes.
-      const sig::ChannelReport survey = survey_audio_channel(path, pictures, s, c);
-      ci.level_dbfs = level_dbfs(path, pictures, s, c, plan, survey);
-      ci.pulse_train = survey.has_train();
-      std::vector<sig::FrameDecode> frames;
+      ci.level_dbfs = f.level_dbfs;
+      ci.pulse_train = f.survey.has_train();
       if (ci.pulse_train) {
-        ci.servo_channels = survey.train.channel_count;
-        ci.frame_period_ms = survey.train.frame_period_us / 1000.0;
-        ci.polarity = polarity_text(survey.train.polarity);
-        ChannelClip conditioned(pictures, media::open_audio_stream(path, s), s, c, true);
-        frames = decode_every_frame(conditioned);
-        ci.analysed_frames = static_cast<int>(frames.size());
-        ci.decoded_frames = static_cast<int>(
-            std::count_if(frames.begin(), frames.end(), [](const sig::FrameDecode& d) { return sig::decoded(d.channel_count); }));
+        ci.servo_channels = f.survey.train.channel_count;
+        ci.frame_period_ms = f.survey.train.frame_period_us / 1000.0;
+        ci.polarity = polarity_text(f.survey.train.polarity);
+        ci.analysed_frames = static_cast<int>(f.frames.size());
+        ci.decoded_frames = static_cast<int>(std::count_if(
+            f.frames.begin(), f.frames.end(), [](const sig::FrameDecode& d) { return sig::decoded(d.channel_count); }));
       }
       report.audio.push_back(ci);
-      decodes.push_back(std::move(frames));
+      decodes.push_back(std::move(f.frames));
     }
   }
   for (size_t i = 0; i < report.audio.size(); ++i) {

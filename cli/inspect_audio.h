@@ -1,0 +1,32 @@
+// What inspect learns from one audio stream, reading it as few times as it
+// can: the survey's windows once for all the channels (the same survey the
+// renders' choice of channel makes), then, for the channels that carry a
+// train, one pass over the whole stream in blocks, decoded by the reading
+// thread while the block before it is conditioned and decoded frame by
+// frame on the others.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filter/host_interface.h"
+#include "media/audio_streams.h"
+#include "signal/channel_survey.h"
+#include "signal/servo_ranges.h"
+
+namespace cli {
+
+struct ChannelFindings {
+  sig::ChannelReport survey;
+  std::optional<double> level_dbfs;  // none for digital silence
+  // For a train channel, frames 1 .. num_frames - 1 in order; else empty.
+  std::vector<sig::FrameDecode> frames;
+};
+
+// One entry a channel, channel 1 first. `threads`: how many may work at
+// once, the reading thread included (1: all on the caller's thread).
+std::vector<ChannelFindings> inspect_stream(const std::string& path, const VideoInfo& vi,
+                                            const media::AudioStreamInfo& stream, int threads);
+
+}  // namespace cli

@@ -29,10 +29,10 @@ struct DopplerOptions {
 void run_doppler(const DopplerOptions& o) {
   if (!o.ref_bin && !o.ref_hz)
     throw UsageError("doppler needs the tone's frequency at rest: --ref-hz F (in Hz) or --ref-bin B");
-  // -1 is how the Doppler function is told to draw the calibration readout.
-  if (o.ref_bin == -1)
-    throw UsageError("--ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at "
-                     "rest, or --ref-hz F, or use quorvane calibrate");
+  if (o.ref_bin)
+    check_ref_bin(*o.ref_bin,
+                  "--ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at rest, "
+                  "or --ref-hz F, or use quorvane calibrate");
   render(o.render, [&o](host::ScriptEnvironment& env, const PClip& source) {
     int ref_bin = o.ref_bin.value_or(1);
     const int rate = source->GetVideoInfo().audio_samples_per_second;

@@ -31,6 +31,13 @@ ReferenceBin reference_bin(double hz, int rate, int fft_exp) {
   return {static_cast<int>(bin), static_cast<double>(bin) * step};
 }
 
+void check_ref_bin(int bin, const std::string& minus_one) {
+  if (bin == -1) throw UsageError(minus_one);
+  if (bin < 1)
+    throw UsageError("--ref-bin " + std::to_string(bin) +
+                     " leaves no bins to search; give the tone's bin at rest, 1 or more, or --ref-hz F");
+}
+
 std::string describe_reference_bin(double hz, int rate, int fft_exp, const ReferenceBin& bin) {
   char text[160];
   std::snprintf(text, sizeof text, "--ref-hz %s: bin %d (%.2f Hz at %d Hz, %.0f-point transform)", hz_text(hz).c_str(),

@@ -17,6 +17,12 @@ struct ReferenceBin {
 // the transform stands near it.
 ReferenceBin reference_bin(double hz, int rate, int fft_exp);
 
+// A --ref-bin as given: 1 or more. -1 is how the Doppler function is told to
+// draw a pulse mode, so it throws UsageError(`minus_one`), which says what
+// the command would give instead; 0 and other negative bins leave the peak
+// search no bins at all, and throw too.
+void check_ref_bin(int bin, const std::string& minus_one);
+
 // "--ref-hz 1000: bin 93 (1001.29 Hz at 44100 Hz, 4096-point transform)"
 std::string describe_reference_bin(double hz, int rate, int fft_exp, const ReferenceBin& bin);
 

@@ -1,4 +1,4 @@
-// quorvane telemetry INPUT [-o FILE.csv] [--ref-bin B --fft-exp E]: what the
+// quorvane telemetry INPUT [-o FILE.csv] [--ref-bin B | --ref-hz F --fft-exp E]: what the
 // filter decodes (pulse modes) or finds (Doppler) on every frame, as CSV.
 //
 // The analysis is the filter's, without the filter: the same checks,
@@ -19,6 +19,7 @@
 #include "cli/interrupt.h"
 #include "cli/output_checks.h"
 #include "cli/progress.h"
+#include "cli/reference_bin.h"
 #include "cli/synopsis.h"
 #include "doppler/peak_search.h"
 #include "doppler/speed_readout.h"
@@ -44,6 +45,7 @@ struct TelemetryOptions : FrameSelection {
   bool overwrite = false;
   bool quiet = false;
   std::optional<int> ref_bin;
+  std::optional<double> ref_hz;
   std::optional<int> fft_exp;
   AudioOptions audio;
 };
@@ -129,15 +131,23 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   Handle<media::SourceClip> source = media::SourceClip::open(input);
   host::ScriptEnvironment env;
   // A reference bin of -1 is the pulse mode, as the Doppler function makes it.
-  const int32_t ref_bin = o.ref_bin.value_or(-1);
+  const bool doppler = o.fft_exp.has_value();
+  int32_t ref_bin = o.ref_bin.value_or(doppler ? 1 : -1);
   const int32_t fft_exp = o.fft_exp.value_or(10);
-  const AudioRoute route = route_audio(input, PClip(source.get()), ref_bin == -1 ? AudioUse::pulse : AudioUse::doppler,
+  const AudioRoute route = route_audio(input, PClip(source.get()), doppler ? AudioUse::doppler : AudioUse::pulse,
                                        o.audio, "the CSV", o.quiet, shown);
   Analysis a;
   a.clip = filter::SampleTypeConverter::Create(route.clip, SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16);
   a.vi = a.clip->GetVideoInfo();
   filter::check_clip(route.clip->GetVideoInfo(), a.vi, &env);
-  a.shape = filter::size_window(a.vi, ref_bin != -1, fft_exp, &env);
+  a.shape = filter::size_window(a.vi, doppler, fft_exp, &env);
+  if (o.ref_hz) {
+    // The clip has audio and the exponent is one the window takes: both were checked just now.
+    const int rate = a.vi.audio_samples_per_second;
+    const ReferenceBin bin = reference_bin(*o.ref_hz, rate, fft_exp);
+    ref_bin = bin.bin;
+    if (!o.quiet) std::fprintf(stderr, "%s\n", describe_reference_bin(*o.ref_hz, rate, fft_exp, bin).c_str());
+  }
   a.window.assign(a.shape.bytes(), 0);
   const VideoInfo& vi = a.vi;
   const FrameRange range = select_frames(o, vi);
@@ -147,7 +157,7 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   Progress progress(range.last - range.first + 1, o.quiet);
   sig::DecodeTally tally;
   auto rows = [&](std::ostream& out) {
-    if (ref_bin == -1)
+    if (!doppler)
       write_pulse_rows(out, a, env, range, progress, tally);
     else
       write_doppler_rows(out, a, ref_bin, int32_t{1} << fft_exp, env, range, progress);
@@ -170,8 +180,14 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
 }
 
 void run_telemetry(const TelemetryOptions& o) {
-  if (o.ref_bin.has_value() != o.fft_exp.has_value())
-    throw UsageError("--ref-bin and --fft-exp go together; give both for the Doppler mode, or neither");
+  if ((o.ref_bin || o.ref_hz) != o.fft_exp.has_value())
+    throw UsageError(
+        "--ref-bin (or --ref-hz) and --fft-exp go together; give both for the Doppler mode, or neither for the pulse "
+        "CSV");
+  if (o.ref_bin)
+    check_ref_bin(*o.ref_bin,
+                  "--ref-bin -1 would write the pulse CSV, not the Doppler one; give the tone's bin at rest, or "
+                  "--ref-hz F, or leave out --ref-bin and --fft-exp for the pulse CSV");
   // "-o -" is standard output, as no output is; a file named "-" is ./-.
   const std::string output = o.output == "-" ? "" : o.output;
   const InputPath input(o.input);
@@ -194,9 +210,15 @@ void add_telemetry_command(CLI::App& app, CommandAction& action) {
   sub->add_flag("-y", o->overwrite, "overwrite an existing output")->group(kCommonGroup);
   add_selection_options(*sub, *o);
   sub->add_flag("--quiet", o->quiet, "no progress line")->group(kCommonGroup);
-  sub->add_option_function<int>(
-      "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest")
-      ->type_name("B");
+  CLI::Option* bin = sub->add_option_function<int>(
+                            "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest")
+                         ->type_name("B");
+  CLI::Option* hz =
+      sub->add_option_function<double>(
+             "--ref-hz", [o](const double& v) { o->ref_hz = v; },
+             "Doppler: the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used")
+          ->type_name("F");
+  bin->excludes(hz);
   sub->add_option_function<int>(
       "--fft-exp", [o](const int& v) { o->fft_exp = v; }, "Doppler: transform size 2^E")
       ->type_name("E");

@@ -161,6 +161,25 @@ TEST(BadInput, OneClearLineAndNoOutput) {
        "quorvane: --ref-hz 5 lies below bin 1 (11.72 Hz at 48000 Hz with a 4096-point transform); use a larger "
        "--fft-exp"},
       {"doppler {in} -o {out} --ref-hz 0 --fft-exp 12", 2, "quorvane: --ref-hz 0 is not a frequency; give Hz above 0"},
+      {"doppler {in} -o {out} --ref-bin 0 --fft-exp 12", 2,
+       "quorvane: --ref-bin 0 leaves no bins to search; give the tone's bin at rest, 1 or more, or --ref-hz F"},
+      {"doppler {in} -o {out} --ref-bin -2 --fft-exp 12", 2,
+       "quorvane: --ref-bin -2 leaves no bins to search; give the tone's bin at rest, 1 or more, or --ref-hz F"},
+      {"telemetry {in} --ref-bin -1 --fft-exp 12", 2,
+       "quorvane: --ref-bin -1 would write the pulse CSV, not the Doppler one; give the tone's bin at rest, or "
+       "--ref-hz F, or leave out --ref-bin and --fft-exp for the pulse CSV"},
+      {"telemetry {in} --ref-bin -7 --fft-exp 12", 2,
+       "quorvane: --ref-bin -7 leaves no bins to search; give the tone's bin at rest, 1 or more, or --ref-hz F"},
+      {"telemetry {in} --ref-hz 1000", 2,
+       "quorvane: --ref-bin (or --ref-hz) and --fft-exp go together; give both for the Doppler mode, or neither for "
+       "the pulse CSV"},
+      {"telemetry {in} --fft-exp 12", 2,
+       "quorvane: --ref-bin (or --ref-hz) and --fft-exp go together; give both for the Doppler mode, or neither for "
+       "the pulse CSV"},
+      {"telemetry {in} --ref-bin 85 --ref-hz 1000 --fft-exp 12", 2, "...--ref-bin excludes --ref-hz"},
+      {"telemetry {in} --ref-hz 24000 --fft-exp 12", 2,
+       "quorvane: --ref-hz 24000 is not below 24000 Hz, half the audio rate of 48000 Hz; no such tone is in the "
+       "audio"},
       {"run {in} -o {out} 'Doppler(96, 85'", 2, "...expected ',' or ')'"},
       {"run {in} -o {out} 'Doppler(96, \"85\", 12)'", 2,
        "quorvane: Doppler: argument 2 must be an integer, got a string; it takes Doppler(clip, int, int, int)"},

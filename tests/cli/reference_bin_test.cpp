@@ -1,4 +1,4 @@
-// doppler --ref-hz: the same frequency is another bin at another audio rate.
+// doppler and telemetry --ref-hz: the same frequency is another bin at another audio rate.
 #include "cli/reference_bin.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,22 @@ TEST(ReferenceBin, RendersAsTheBinItNamesAndSaysWhichBin) {
   EXPECT_TRUE(fixture::decode_bgr0(a) == fixture::decode_bgr0(b));
   clitest::Outcome quiet = clitest::quorvane(common + quote(dir.file("c.mkv")) + " --ref-hz 1000 --quiet", dir);
   EXPECT_EQ(quiet.err, "");
+}
+
+TEST(ReferenceBin, TelemetryReadsTheBinItNames) {
+  fixture::TempDir dir;
+  const std::string in = dir.file("tone.mkv");
+  fixture::make_clip(in, 6, "96x64", "25", "pcm_s16le", "", 44100);
+  const std::string common = "telemetry --fft-exp 12 " + quote(in) + " -o ";
+  clitest::Outcome by_hz = clitest::quorvane(common + quote(dir.file("a.csv")) + " --ref-hz 1000", dir);
+  ASSERT_EQ(by_hz.exit_code, 0) << by_hz.err;
+  EXPECT_EQ(by_hz.err.substr(0, by_hz.err.find('\n')),
+            "--ref-hz 1000: bin 93 (1001.29 Hz at 44100 Hz, 4096-point transform)");
+  clitest::Outcome by_bin = clitest::quorvane(common + quote(dir.file("b.csv")) + " --ref-bin 93 --quiet", dir);
+  ASSERT_EQ(by_bin.exit_code, 0) << by_bin.err;
+  const std::string csv = fixture::read_file(dir.file("a.csv"));
+  EXPECT_EQ(csv, fixture::read_file(dir.file("b.csv")));
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "frame,peak_bin,speed");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/audio_span.h"
+#include "cli/audio_choice.h"
 #include "cli/channel_clip.h"
 #include "media/audio_streams.h"
 #include "media/source_clip.h"
@@ -17,11 +18,15 @@ namespace {
 using fixture::quote;
 using fixture::TempDir;
 
-// What the module reads for frames 1..N-1: the chosen channel through the
-// render's own conditioned clip, read window after window from the start.
-std::vector<sig::FrameDecode> render_reading(const std::string& path, const PClip& pictures,
-                                             const media::AudioStreamInfo& s, int channel) {
-  cli::ChannelClip clip(pictures, media::open_audio_stream(path, s), s, channel, true);
+// What the module reads for frames 1..N-1: the channel as a render routes it
+// to the module (chosen, surveyed and conditioned), read window after window
+// from the start.
+std::vector<sig::FrameDecode> render_reading(const std::string& path, const PClip& pictures, int channel) {
+  cli::AudioOptions options;
+  options.stream = 0;
+  options.channel = channel;
+  const cli::AudioRoute route = cli::route_audio(path, pictures, cli::AudioUse::pulse, options, "the gauges", true);
+  cli::ChannelClip& clip = *route.channel_clip;
   const VideoInfo& vi = clip.GetVideoInfo();
   const int rate = vi.audio_samples_per_second;
   std::vector<int32_t> window(
@@ -58,8 +63,7 @@ TEST(InspectStream, ReadsEveryFrameAsTheRenderDoes) {
   const PClip pictures(source.get());
   const VideoInfo& vi = source->GetVideoInfo();
   const media::AudioStreamInfo s = media::list_audio_streams(copy).at(0);
-  const std::vector<sig::FrameDecode> want[] = {render_reading(copy, pictures, s, 1),
-                                                render_reading(copy, pictures, s, 2)};
+  const std::vector<sig::FrameDecode> want[] = {render_reading(copy, pictures, 1), render_reading(copy, pictures, 2)};
   ASSERT_EQ(want[0].size(), static_cast<size_t>(vi.num_frames - 1));
   for (const std::vector<sig::FrameDecode>& w : want)
     ASSERT_GT(std::count_if(w.begin(), w.end(), [](const sig::FrameDecode& d) { return d.channel_count == 8; }),

@@ -4,18 +4,25 @@
 // too many after a lossy codec, a spike that moved an edge) cannot set a
 // range the pilot then types into the gauges.
 //
-// A frame agrees when it decoded the train's channel count, as did its
-// neighbours, and every channel's value lies within kAgreeUs of the median
-// of itself and its two neighbours. A stick moving steadily passes (its
-// value lies between its neighbours'); a stick at the end of its travel
-// passes unless it reached that end for a single frame and left it by more
-// than kAgreeUs at once. At the clip's ends, and next to a frame that did
-// not decode the count, the one agreeing neighbour must lie within kAgreeUs.
+// Each frame is judged and counted with a run of three consecutive frames
+// that decoded the train's channel count: centred on it where it can be;
+// at the clip's ends, and next to a frame that did not decode the count,
+// the run reaches two frames to the one side that has them. A frame in no
+// such run (alone, or one of an isolated pair) is not counted.
 //
-// Each agreeing frame counts with the median of its value and its
-// neighbours', where it has both: after a lossy codec single frames stray by
-// some microseconds, and the smallest and largest values would be just those
-// strays. A stick held at an end for two frames or more keeps its end.
+// A frame counts with the median of its run where the run is centred on
+// it; at a run's end, with the median of itself, its neighbour and its
+// neighbour mirrored (2 x neighbour - next): a stick still moving at the
+// clip's end keeps its last value, a stray frame there lies no further out
+// than its neighbour. A frame agrees when every channel's value lies within
+// kAgreeUs of what it counts as. A stick moving steadily passes; a stick at
+// the end of its travel passes unless it reached that end for a single
+// frame and left it by more than kAgreeUs at once.
+//
+// After a lossy codec single frames stray by some microseconds, and the
+// smallest and largest values would be just those strays; counted so, they
+// are not, at the clip's ends and beside a glitch as much as anywhere. A
+// stick held at an end for two frames or more keeps its end.
 #pragma once
 
 #include <array>

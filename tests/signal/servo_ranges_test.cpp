@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -76,6 +77,67 @@ TEST(ServoRanges, SingleFrameStraysDoNotBecomeTheEnds) {
   EXPECT_NEAR(r.servos[0].max, 500, 1);
   EXPECT_EQ(r.servos[1].min, 30);
   EXPECT_EQ(r.servos[1].max, 470);
+}
+
+// The same at the clip's ends and beside a frame that did not decode the
+// count, where a frame has one neighbour to go with: one stray frame sets
+// no end there either, and two frames held at an end set it.
+TEST(ServoRanges, EndsAtTheClipsEndsAndBesideAGlitch) {
+  struct Case {
+    const char* what;
+    std::vector<int> frames;  // on the held channel 2 (at 30 elsewhere)
+    int32_t value;
+    int32_t want_max;
+  };
+  const int glitch = 100;  // decodes a channel too many
+  const Case cases[] = {
+      {"a stray on the first frame", {0}, 65, 30},
+      {"a stray on the last frame", {199}, 65, 30},
+      {"a stray just before a glitch", {glitch - 1}, 65, 30},
+      {"a stray just after a glitch", {glitch + 1}, 65, 30},
+      {"held on the first two frames", {0, 1}, 65, 65},
+      {"held on the last two frames", {198, 199}, 65, 65},
+      {"held on the two frames after a glitch", {glitch + 1, glitch + 2}, 65, 65},
+      {"held on the two frames before a glitch", {glitch - 2, glitch - 1}, 65, 65},
+  };
+  for (const Case& c : cases) {
+    std::vector<FrameDecode> f = sweep(200, 100);
+    f[glitch].channel_count = 3;
+    for (int n : c.frames) f[static_cast<size_t>(n)].value[2] = c.value;
+    const sig::ServoRanges r = sig::servo_ranges(f, 2);
+    ASSERT_EQ(r.servos.size(), 2u) << c.what;
+    EXPECT_EQ(r.servos[1].min, 30) << c.what;
+    EXPECT_EQ(r.servos[1].max, c.want_max) << c.what;
+    EXPECT_EQ(r.agreeing_frames, 199) << c.what;  // all but the glitch
+  }
+  // An isolated pair between two glitches has no run of three to go with.
+  std::vector<FrameDecode> f = sweep(200, 100);
+  f[50].channel_count = f[53].channel_count = -1;
+  f[51].value[2] = f[52].value[2] = 300;
+  const sig::ServoRanges r = sig::servo_ranges(f, 2);
+  EXPECT_EQ(r.agreeing_frames, 196);
+  EXPECT_EQ(r.servos[1].max, 30);
+}
+
+// A stick still moving when the clip starts or ends, or beside a glitch,
+// keeps the values it had there: they are its range in the clip.
+TEST(ServoRanges, AStickMovingAtTheEndsKeepsItsValuesThere) {
+  for (const int step : {3, 10, 35}) {
+    std::vector<FrameDecode> f(100);
+    for (int n = 0; n < 100; ++n) {
+      f[static_cast<size_t>(n)].channel_count = 2;
+      f[static_cast<size_t>(n)].value[1] = step * (n - 50);
+      f[static_cast<size_t>(n)].value[2] = step * std::abs(n - 40);
+    }
+    f[41].channel_count = -1;  // the second channel turns just before a glitch
+    const sig::ServoRanges r = sig::servo_ranges(f, 2);
+    ASSERT_EQ(r.servos.size(), 2u);
+    EXPECT_EQ(r.agreeing_frames, 99) << step;
+    EXPECT_EQ(r.servos[0].min, -50 * step) << step;
+    EXPECT_EQ(r.servos[0].max, 49 * step) << step;
+    EXPECT_EQ(r.servos[1].min, 0) << step;  // on the frame before the glitch
+    EXPECT_EQ(r.servos[1].max, 59 * step) << step;
+  }
 }
 
 TEST(ServoRanges, NothingAgreesGivesNoRanges) {

@@ -49,6 +49,7 @@ bench: all
 	@$(BUILD)/bin/pass_through_bench
 	@$(BUILD)/bin/signal_bench
 	@bench/end_to_end.sh
+	@bench/inspect.sh
 
 clean:
 	rm -rf $(BUILD)

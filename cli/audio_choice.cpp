@@ -75,6 +75,7 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
                           : "; give 1 to " + std::to_string(streams[static_cast<size_t>(stream)].channels)));
 
   if (!given && use == AudioUse::doppler) return route;  // the input's own first channel, as it is
+  sig::TrainEvidence known;  // the chosen channel's train as the survey saw it
   if (!given) {
     std::vector<sig::ChannelReport> reports;
     for (const media::AudioStreamInfo& s : streams) {
@@ -89,6 +90,7 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
       stream = found->stream;
       channel = found->channel;
       route.train_channels = found->train.channel_count;
+      known = found->train;
       if (!quiet && (stream != 0 || channel != 1))
         std::fprintf(stderr, "quorvane: pulse train found in audio stream %d, channel %d; reading it from there\n",
                      stream, channel);
@@ -103,10 +105,13 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
   const media::AudioStreamInfo& chosen = streams[static_cast<size_t>(stream)];
   if (given && use == AudioUse::pulse) {
     const sig::ChannelReport survey = survey_audio_channel(path, source, chosen, channel);
-    if (survey.has_train()) route.train_channels = survey.train.channel_count;
+    if (survey.has_train()) {
+      route.train_channels = survey.train.channel_count;
+      known = survey.train;
+    }
   }
   auto* clip = new ChannelClip(source, media::open_audio_stream(path, chosen), chosen, channel,
-                               use == AudioUse::pulse && !o.raw);
+                               use == AudioUse::pulse && !o.raw, known.found ? &known : nullptr);
   route.clip = clip;
   route.channel_clip = clip;
   return route;

@@ -8,7 +8,8 @@
 namespace cli {
 
 ChannelClip::ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> reader,
-                         const media::AudioStreamInfo& stream, int channel, bool condition)
+                         const media::AudioStreamInfo& stream, int channel, bool condition,
+                         const sig::TrainEvidence* known)
     : pictures_(std::move(pictures)),
       reader_(std::move(reader)),
       channel_(channel - 1),
@@ -20,7 +21,7 @@ ChannelClip::ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> rea
   if (stream.samples >= 0) vi_.num_audio_samples = stream.samples;
   if (condition)
     conditioned_ = std::make_unique<sig::ConditionedReader>(
-        [this](int64_t start, std::span<int32_t> out) { read_raw(start, out); }, reader_->rate());
+        [this](int64_t start, std::span<int32_t> out) { read_raw(start, out); }, reader_->rate(), known);
 }
 
 void channel_samples(const uint8_t* interleaved, int channels, int channel, int type, std::span<int32_t> out) {

@@ -24,8 +24,10 @@ class ChannelClip : public IClip {
  public:
   // channel from 1. 8- and 16-bit streams keep their sample type; other types
   // become 16-bit by the module's own conversion, which it would make anyway.
+  // `known`: the train as the survey of this channel saw it, for the
+  // conditioning (null when there was none).
   ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> reader, const media::AudioStreamInfo& stream,
-              int channel, bool condition);
+              int channel, bool condition, const sig::TrainEvidence* known = nullptr);
 
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override { return pictures_->GetFrame(n, env); }
   bool GetParity(int n) override { return pictures_->GetParity(n); }

@@ -14,9 +14,10 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 
 }  // namespace
 
-ConditionedReader::ConditionedReader(SampleReader raw, int32_t rate)
+ConditionedReader::ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known)
     : raw_(std::move(raw)),
       rate_(rate),
+      known_(known ? *known : TrainEvidence{}),
       piece_len_(std::max<int64_t>(1, std::llround(kPieceMs * 1e-3 * rate))),
       margin_(std::max<int64_t>(1, std::llround(kMarginMs * 1e-3 * rate))),
       cache_(kCachedPieces) {
@@ -32,7 +33,7 @@ const ConditionedReader::Piece& ConditionedReader::piece(int64_t index) {
   raw_buffer_.resize(span);
   out_buffer_.resize(span);
   raw_(index * piece_len_ - margin_, raw_buffer_);
-  const ConditioningCounts counts = condition_pulse_train(raw_buffer_, rate_, out_buffer_);
+  const ConditioningCounts counts = condition_pulse_train(raw_buffer_, rate_, out_buffer_, &known_);
   changed_ += counts.changed;
   ++pieces_;
   p.index = index;

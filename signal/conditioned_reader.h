@@ -20,7 +20,9 @@ constexpr double kMarginMs = 30.0;  // of context on each side: a pulse frame or
 class ConditionedReader {
  public:
   // `raw` reads the unconditioned samples (silence outside the signal).
-  ConditionedReader(SampleReader raw, int32_t rate);
+  // `known`: the train as a survey of the whole channel saw it, when there
+  // was one (condition_pulse_train's `known`).
+  ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known = nullptr);
 
   void read(int64_t start, std::span<int32_t> out);
 
@@ -37,6 +39,7 @@ class ConditionedReader {
 
   SampleReader raw_;
   int32_t rate_;
+  TrainEvidence known_;  // found == false when none was given
   int64_t piece_len_;
   int64_t margin_;
   std::vector<Piece> cache_;  // a few, replaced oldest first

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "signal/pulse_rebuild.h"
 #include "signal/train_evidence.h"
 #include "signal/train_shape.h"
 #include "signal/transitions.h"
@@ -11,16 +12,38 @@
 
 namespace sig {
 
-ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out) {
+ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
+                                         const TrainEvidence* known) {
   assert(in.size() == out.size() && rate > 0);
   std::copy(in.begin(), in.end(), out.begin());
   ConditioningCounts counts;
   const TwoLevels lv = measure_two_levels(in);
-  if (!lv.distinct()) return counts;
+  const bool shape_known = known && known->found;
+  // Where no frame shows through the passages (or the levels drown in the
+  // codec's noise), only a rebuild on the known shape can find the train.
+  auto rebuild_only = [&] {
+    if (shape_known) {
+      counts.rebuilt = rebuild_pulse_train(in, rate, lv, *known, out).rebuilt;
+      counts.train = counts.rebuilt;
+      for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
+    }
+    return counts;
+  };
+  if (!lv.distinct()) return rebuild_only();
   const Passages p = find_passages(in, lv);
   const std::vector<Cluster> clusters = find_clusters(in, lv, p.transitions, rate);
+  auto far = [](const Excursion& e) { return e.from_low ? e.reach >= kReachFraction : e.reach <= 1.0 - kReachFraction; };
+  // A rebuild is for stretches a codec made ambiguous: passages in clusters,
+  // or excursions far toward the other level. Where every passage is clear,
+  // the signal says itself where its pulses are, even where it breaks the
+  // train's rules (a glitch the transmitter sent), and is not rebuilt.
+  const bool ambiguous = !clusters.empty() || std::any_of(p.excursions.begin(), p.excursions.end(), far);
   const TrainEvidence ev = train_evidence(lv, real_transitions(p.transitions, clusters), rate);
-  if (ev.frames + ev.other_frames < 1) return counts;  // not a train: leave it be
+  if (ev.frames + ev.other_frames < 1) {
+    if (ambiguous) return rebuild_only();
+    return counts;  // not a train: leave it be
+  }
+  const TrainEvidence& shape = shape_known ? *known : ev;
   counts.train = true;
 
   const double swing = lv.swing();
@@ -31,8 +54,7 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   auto to_high = [&](int32_t i) { out[i] = std::max(out[i], high_edge); };
 
   for (const Excursion& e : p.excursions) {
-    const bool far = e.from_low ? e.reach >= kReachFraction : e.reach <= 1.0 - kReachFraction;
-    if (!far) continue;
+    if (!far(e)) continue;
     ++counts.excursions;
     for (int32_t i = e.first; i <= e.last; ++i) e.from_low ? to_low(i) : to_high(i);
   }
@@ -59,8 +81,32 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
       out[i] = std::clamp(out[i], bottom, top);
       ++counts.clamped;
     }
-    if (out[i] != in[i]) ++counts.changed;
   }
+
+  // What the steps above leave should be a train whose every frame has the
+  // count; where it is not, the codec buried the train deeper than they
+  // reach, and the stretch is rebuilt from the raw samples.
+  // The decoder's view of it: the rising crossings of the midpoint of its
+  // extremes, one for each rising passage.
+  if (ambiguous) {
+    const TrainEvidence after = find_pulse_train(out, rate);
+    bool buried = after.other_frames > 0 || after.frames < 1 || after.channel_count != shape.channel_count;
+    if (!buried) {
+      const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
+      const int64_t mid2 = static_cast<int64_t>(*lo) + *hi;  // twice the threshold
+      const TwoLevels lv2 = measure_two_levels(out);
+      int32_t crossings = 0, rising = 0;
+      for (size_t i = 1; i < out.size(); ++i) crossings += 2 * int64_t{out[i]} >= mid2 && 2 * int64_t{out[i - 1]} < mid2;
+      if (lv2.distinct()) {
+        const Passages p2 = find_passages(out, lv2);
+        for (const Transition& t : real_transitions(p2.transitions, find_clusters(out, lv2, p2.transitions, rate)))
+          rising += t.rising;
+      }
+      buried = crossings != rising;
+    }
+    if (buried) counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out).rebuilt;
+  }
+  for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
   return counts;
 }
 

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <span>
 
+#include "signal/train_detect.h"
+
 namespace sig {
 
 constexpr double kReachFraction = 0.4;       // an excursion this far toward the other level is pulled back
@@ -31,12 +33,17 @@ struct ConditioningCounts {
   int32_t excursions = 0;  // pulled back
   int32_t ringing = 0;     // clusters of passages resolved
   int32_t clamped = 0;     // samples clamped for overshoot
+  bool rebuilt = false;    // the train's stretch was rebuilt (pulse_rebuild.h)
   int32_t changed = 0;     // samples whose value changed
 };
 
 // out.size() must equal in.size(); they must not overlap. The whole span is
 // context: a caller conditioning a long signal piecewise should give each
 // piece a margin of some milliseconds on both sides and keep the middle.
-ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out);
+// `known`, when given, is the train as the whole channel shows it (a
+// survey's): its channel count, pulse length and polarity hold where the
+// codec buried them in this stretch (see pulse_rebuild.h).
+ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
+                                         const TrainEvidence* known = nullptr);
 
 }  // namespace sig

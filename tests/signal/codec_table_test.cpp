@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "signal/channel_survey.h"
 #include "signal/conditioned_reader.h"
 #include "signal/frame_outcomes.h"
 #include "tests/signal/codec_round_trip.h"
@@ -91,7 +92,13 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
       out[i] = k >= 0 && k < static_cast<int64_t>(lossy_train.size()) ? lossy_train[static_cast<size_t>(k)] : 0;
     }
   };
-  sig::ConditionedReader conditioned(raw, row.rate);
+  // As the command does: the survey of the channel tells the train's shape.
+  sig::SurveyPlan plan;
+  plan.total_samples = static_cast<int64_t>(lossy_train.size());
+  plan.rate = row.rate;
+  const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, row.train_channel + 1);
+  ASSERT_TRUE(survey.has_train());
+  sig::ConditionedReader conditioned(raw, row.rate, &survey.train);
   const Comparison before = compare(lossless_train, raw, row.rate);
   const Comparison after = compare(
       lossless_train, [&](int64_t s, std::span<int32_t> o) { conditioned.read(s, o); }, row.rate);

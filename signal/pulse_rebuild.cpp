@@ -1,0 +1,269 @@
+#include "signal/pulse_rebuild.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "signal/train_shape.h"
+
+namespace sig {
+
+namespace {
+
+struct Candidate {
+  int32_t at;  // first sample of the box
+  double score;
+};
+
+double median_of(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
+}
+
+// Where u crosses `level` in direction `rising` between samples from and to,
+// the crossing nearest `near`; `near` itself when there is none.
+double crossing_near(const std::vector<double>& u, int32_t from, int32_t to, double level, bool rising, double near) {
+  from = std::max<int32_t>(from, 1);
+  to = std::min<int32_t>(to, static_cast<int32_t>(u.size()) - 1);
+  double best = near, best_d = 1e300;
+  for (int32_t k = from; k <= to; ++k) {
+    const double a = u[static_cast<size_t>(k - 1)], b = u[static_cast<size_t>(k)];
+    if (rising ? (a < level && b >= level) : (a > level && b <= level)) {
+      const double t = (k - 1) + (level - a) / (b - a);
+      if (std::abs(t - near) < best_d) {
+        best_d = std::abs(t - near);
+        best = t;
+      }
+    }
+  }
+  return best;
+}
+
+// The best-scoring chain of candidates (each its score less kPulseCost) that a train can be: within a frame
+// (`per_frame` pulses) consecutive starts kMinSpacingUs..kMaxSpacingUs
+// apart, from a frame's last pulse to the next frame's first more than
+// kSyncGapUs. It may begin and end anywhere in a frame (the stretch's ends
+// cut frames). Returns candidate indices in order, with each one's place in
+// its frame.
+std::vector<std::pair<int32_t, int32_t>> best_chain(const std::vector<Candidate>& c, int32_t per_frame,
+                                                    double samples_per_us) {
+  const auto n = static_cast<int32_t>(c.size());
+  const auto J = per_frame;
+  const double min_sp = kMinSpacingUs * samples_per_us, max_sp = kMaxSpacingUs * samples_per_us;
+  const double gap = kSyncGapUs * samples_per_us;
+  std::vector<double> best(static_cast<size_t>(n) * J);
+  std::vector<int32_t> from(static_cast<size_t>(n) * J, -1);
+  auto at = [J](int32_t i, int32_t j) { return static_cast<size_t>(i) * J + j; };
+  int32_t gap_next = 0;  // candidates before it lie more than a sync gap before the current one
+  double gap_best = -1e300;
+  int32_t gap_from = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    while (gap_next < i && c[i].at - c[gap_next].at > gap) {
+      if (best[at(gap_next, J - 1)] > gap_best) {
+        gap_best = best[at(gap_next, J - 1)];
+        gap_from = static_cast<int32_t>(at(gap_next, J - 1));
+      }
+      ++gap_next;
+    }
+    const double gain = c[i].score - kPulseCost;
+    for (int32_t j = 0; j < J; ++j) best[at(i, j)] = gain;
+    if (gap_from >= 0 && gap_best + gain > best[at(i, 0)]) {
+      best[at(i, 0)] = gap_best + gain;
+      from[at(i, 0)] = gap_from;
+    }
+    for (int32_t p = i - 1; p >= 0 && c[i].at - c[p].at <= max_sp; --p) {
+      if (c[i].at - c[p].at < min_sp) continue;
+      for (int32_t j = 1; j < J; ++j) {
+        const double s = best[at(p, j - 1)] + gain;
+        if (s > best[at(i, j)]) {
+          best[at(i, j)] = s;
+          from[at(i, j)] = static_cast<int32_t>(at(p, j - 1));
+        }
+      }
+    }
+  }
+  std::vector<std::pair<int32_t, int32_t>> chain;
+  if (n == 0) return chain;
+  const auto end = static_cast<int32_t>(std::max_element(best.begin(), best.end()) - best.begin());
+  for (int32_t k = end; k >= 0; k = from[static_cast<size_t>(k)]) chain.emplace_back(k / J, k % J);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+}  // namespace
+
+namespace {
+
+// The ideal train fitted to a stretch read on the levels lo and hi.
+struct Fit {
+  bool found = false;
+  int32_t pulses = 0;
+  int32_t first = 0, last = 0;  // the stretch it covers, inclusive
+  int32_t pulse_from = 0, pulse_to = 0;  // its first pulse's start and its last pulse's end
+  std::vector<double> ideal;    // from first: 0 idle, 1 inside a pulse
+  std::vector<char> at_edge;    // samples an edge's shape decides
+  std::vector<double> u;        // the samples on the same scale, whole stretch
+  double inside = 0.0, outside = 0.0;  // median of u in the pulses and between them
+};
+
+Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, const TrainEvidence& ev) {
+  Fit fit;
+  const auto n = static_cast<int32_t>(in.size());
+  const double spu = rate * 1e-6;
+  const auto L = std::max<int32_t>(2, static_cast<int32_t>(std::lround(ev.pulse_us * spu)));
+  const auto m = std::max<int32_t>(1, static_cast<int32_t>(std::lround(kContextUs * spu)));
+  const auto skip = std::max<int32_t>(1, static_cast<int32_t>(std::lround(kEdgeSkipUs * spu)));
+  if (n < 4 * (L + 2 * m)) return fit;
+  const bool high = ev.polarity == Polarity::high_pulses;
+
+  // 0 at the idle level, 1 inside a marker pulse.
+  std::vector<double>& u = fit.u;
+  u.resize(static_cast<size_t>(n));
+  std::vector<double> sum(static_cast<size_t>(n) + 1, 0.0);
+  for (int32_t i = 0; i < n; ++i) {
+    const double f = (in[static_cast<size_t>(i)] - lo) / (hi - lo);
+    u[static_cast<size_t>(i)] = high ? f : 1.0 - f;
+    sum[static_cast<size_t>(i) + 1] = sum[static_cast<size_t>(i)] + u[static_cast<size_t>(i)];
+  }
+  auto mean = [&](int32_t a, int32_t b) {
+    a = std::clamp(a, 0, n);
+    b = std::clamp(b, 0, n);
+    return b > a ? (sum[static_cast<size_t>(b)] - sum[static_cast<size_t>(a)]) / (b - a) : 0.0;
+  };
+
+  // A box of the pulse's length against the context on both sides.
+  std::vector<double> score(static_cast<size_t>(n), -1.0);
+  for (int32_t i = m; i + L + m <= n; ++i)
+    score[static_cast<size_t>(i)] = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
+  std::vector<Candidate> cands;
+  for (int32_t i = m + 1; i + 1 + L + m <= n; ++i) {
+    const double s = score[static_cast<size_t>(i)];
+    if (s > kMinPulseScore && s >= score[static_cast<size_t>(i) - 1] && s > score[static_cast<size_t>(i) + 1])
+      cands.push_back({i, s});
+  }
+  const std::vector<std::pair<int32_t, int32_t>> chain = best_chain(cands, ev.channel_count + 1, spu);
+  if (chain.size() < static_cast<size_t>(ev.channel_count + 1)) return fit;  // not a frame's worth
+
+  // Each pulse's edges, from the levels beside them.
+  std::vector<double> starts, ends, lengths, rise_steps, fall_steps;
+  for (const auto& link : chain) {
+    const int32_t i = cands[static_cast<size_t>(link.first)].at, e = i + L;
+    const double before = mean(i - skip - m, i - skip), after = mean(i + skip, i + skip + m);
+    const double inside = mean(e - skip - m, e - skip), beyond = mean(e + skip, e + skip + m);
+    const double t1 = crossing_near(u, i - skip - 1, i + skip + 1, 0.5 * (before + after), true, i - 0.5);
+    const double t2 = crossing_near(u, e - skip - 1, e + skip + 1, 0.5 * (inside + beyond), false, e - 0.5);
+    starts.push_back(t1);
+    ends.push_back(t2);
+    rise_steps.push_back(after - before);
+    fall_steps.push_back(inside - beyond);
+    lengths.push_back(t2 - t1);
+  }
+  // Both edges of a pulse tell its start; where they agree their mean is
+  // the better for it, where they do not (a bump of the codec's at one of
+  // them) the edge with the taller step is believed.
+  const double length = median_of(lengths);
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const double from_end = ends[k] - length;
+    if (std::abs(starts[k] - from_end) <= kEdgeAgreement * spu)
+      starts[k] = 0.5 * (starts[k] + from_end);
+    else if (fall_steps[k] > rise_steps[k])
+      starts[k] = from_end;
+    ends[k] = starts[k] + length;
+  }
+
+  // The ideal train over the chain's stretch: half a sync gap beyond its
+  // first and last pulse, where no pulse of another frame can lie, and no
+  // closer to the ends than a candidate can be (a pulse cut by the end is
+  // none, and is left as it is).
+  const double ramp = std::max(3.0, kRebuiltRampUs * spu);
+  const double margin = 0.5 * kSyncGapUs * spu;
+  fit.first = std::max<int32_t>(m + 1, static_cast<int32_t>(std::floor(starts.front() - margin)));
+  fit.last = std::min<int32_t>(n - L - m - 2, static_cast<int32_t>(std::ceil(ends.back() + margin)));
+  if (fit.last <= fit.first) return fit;
+  fit.pulse_from = static_cast<int32_t>(std::floor(starts.front()));
+  fit.pulse_to = static_cast<int32_t>(std::ceil(ends.back()));
+  fit.ideal.assign(static_cast<size_t>(fit.last - fit.first + 1), 0.0);
+  fit.at_edge.assign(fit.ideal.size(), 0);
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const auto a = std::max<int32_t>(fit.first, static_cast<int32_t>(std::floor(starts[k] - ramp)));
+    const auto b = std::min<int32_t>(fit.last, static_cast<int32_t>(std::ceil(ends[k] + ramp)));
+    for (int32_t i = a; i <= b; ++i) {
+      const double up = std::clamp((i - starts[k]) / ramp + 0.5, 0.0, 1.0);
+      const double down = std::clamp(0.5 - (i - ends[k]) / ramp, 0.0, 1.0);
+      double& v = fit.ideal[static_cast<size_t>(i - fit.first)];
+      v = std::max(v, std::min(up, down));
+      if (std::abs(i - starts[k]) <= skip + 1 || std::abs(i - ends[k]) <= skip + 1)
+        fit.at_edge[static_cast<size_t>(i - fit.first)] = 1;
+    }
+  }
+  std::vector<double> inside, outside;
+  for (int32_t i = fit.first; i <= fit.last; ++i) {
+    const auto k = static_cast<size_t>(i - fit.first);
+    if (!fit.at_edge[k]) (fit.ideal[k] > 0.5 ? inside : outside).push_back(u[static_cast<size_t>(i)]);
+  }
+  if (inside.empty() || outside.empty()) return fit;
+  fit.inside = median_of(std::move(inside));
+  fit.outside = median_of(std::move(outside));
+  fit.pulses = static_cast<int32_t>(chain.size());
+  fit.found = true;
+  return fit;
+}
+
+}  // namespace
+
+RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
+                                  const TrainEvidence& ev, std::span<int32_t> out) {
+  assert(in.size() == out.size() && rate > 0);
+  RebuildCounts rc;
+  if (lv.swing() <= 0 || lv.swing() < kBuriedSpread * lv.noise || ev.channel_count < 1 || ev.pulse_us <= 0.0 ||
+      ev.polarity == Polarity::unknown)
+    return rc;
+  const bool high = ev.polarity == Polarity::high_pulses;
+  // The chain is found on the stretch's two levels, and its pulses and gaps
+  // must sit on them. A stretch partly silent (the signal's start or end)
+  // has them wrong; the levels the train showed elsewhere (ev's) give a
+  // second try.
+  const double tries[2][2] = {{static_cast<double>(lv.low), static_cast<double>(lv.high)},
+                              {static_cast<double>(ev.low), static_cast<double>(ev.high)}};
+  double lo = 0.0, hi = 0.0;
+  Fit fit;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 2 || tries[attempt][1] <= tries[attempt][0]) return rc;
+    lo = tries[attempt][0];
+    hi = tries[attempt][1];
+    fit = fit_train(in, rate, lo, hi, ev);
+      if (fit.found && std::abs(fit.inside - 1.0) <= kLevelAgreement && std::abs(fit.outside) <= kLevelAgreement) break;
+  }
+
+  // Does anything away from the edges stray further than the noise explains?
+  std::vector<double> steps;
+  double stray = 0.0;
+  // Judged between the chain's first and last pulse only: what lies beyond
+  // (silence before a train starts, the read past a signal's end) is no
+  // codec's doing.
+  for (int32_t i = std::max(fit.first, fit.pulse_from); i <= std::min(fit.last, fit.pulse_to); ++i) {
+    const auto k = static_cast<size_t>(i - fit.first);
+    if (fit.at_edge[k]) continue;
+    stray = std::max(stray, std::abs(fit.u[static_cast<size_t>(i)] - fit.ideal[k]));
+    if (i < std::min(fit.last, fit.pulse_to) && !fit.at_edge[k + 1])
+      steps.push_back(std::abs(fit.u[static_cast<size_t>(i) + 1] - fit.u[static_cast<size_t>(i)]));
+  }
+  // A deviation of the steps between samples (1.4826 x their median for
+  // Gaussian noise, over sqrt(2) for the two samples' noise in each step).
+  const double step_noise = 1.4826 * median_of(std::move(steps)) / std::sqrt(2.0);
+  rc.pulses = fit.pulses;
+  rc.stray = stray;
+  if (stray <= kStrayFloor || stray <= kStrayNoise * step_noise) return rc;
+
+  rc.rebuilt = true;
+  for (int32_t i = fit.first; i <= fit.last; ++i) {
+    const double v = fit.ideal[static_cast<size_t>(i - fit.first)];
+    out[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(lo + (hi - lo) * (high ? v : 1.0 - v)));
+  }
+  return rc;
+}
+
+}  // namespace sig

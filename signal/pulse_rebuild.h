@@ -1,0 +1,71 @@
+// Rebuilding a pulse train that a lossy codec buried in its own noise. A
+// stereo encoder short of bits for the train's channel (a loud sound on the
+// other one) quantises it so coarsely that its levels wander by half the
+// swing within a pulse, and no threshold separates pulses from bumps. The
+// train's structure still does:
+//   - every marker pulse has the same length, so a box that long, against
+//     the samples just before and after it, scores a real pulse far above a
+//     bump of a few samples;
+//   - the pulses of a frame start 0.7 to 2.3 ms apart, frames are separated
+//     by a sync gap of more than 3 ms, and every frame has the same count;
+//     the best-scoring chain of candidates that obeys this picks the real
+//     pulses where a single score cannot;
+//   - each edge's time is the crossing of the midpoint of the levels just
+//     before and after it (the wander is slow beside an edge), and as every
+//     pulse has the same length, its start is the mean of what its leading
+//     and its trailing edge say.
+// The stretch is then written as the ideal two-level train, its edges linear
+// ramps crossing the midpoint at those times, so the decoder's fixed
+// threshold and its interpolation find them with sub-sample precision.
+//
+// Only a stretch whose samples stray from that ideal train further than the
+// noise can explain is rebuilt: see kStrayNoise and kStrayFloor. A clean
+// recording, noisy or not, never does.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "signal/train_detect.h"
+#include "signal/two_levels.h"
+
+namespace sig {
+
+// The levels may drown in the codec's noise (their spread 40 % of the swing)
+// and the structure still tells the pulses; beyond that, nothing is tried.
+constexpr double kBuriedSpread = 2.5;
+constexpr double kContextUs = 60.0;  // levels beside a pulse or an edge are measured over this
+constexpr double kEdgeSkipUs = 45.0;  // half an edge: left out of the levels beside it
+constexpr double kMinPulseScore = 0.1;  // of the swing: a weaker box is no candidate at all
+// What a pulse costs the chain: a weaker one is taken only where the frame
+// needs it. Real pulses through the worst codec here score 0.9 (median),
+// the codec's bumps 0.35 at their 99th percentile.
+constexpr double kPulseCost = 0.3;
+// The median level inside the chain's pulses and between them lie within
+// this fraction of the swing from the stretch's two levels.
+constexpr double kLevelAgreement = 0.15;
+// A pulse's two edges agree on its start within this (microseconds).
+constexpr double kEdgeAgreement = 20.0;
+constexpr double kRebuiltRampUs = 60.0;  // each rebuilt edge's ramp (3 samples or more)
+// A stretch is rebuilt when a sample away from the edges strays from its
+// level by more than kStrayNoise times the sample-to-sample noise and by more
+// than kStrayFloor of the swing. Gaussian noise of any strength stays under
+// 6 of its own deviations on every sample of a stretch (odds about 1e-5);
+// a codec's wander is smooth, so it is many times its sample-to-sample noise.
+constexpr double kStrayNoise = 8.0;
+constexpr double kStrayFloor = 0.12;
+
+struct RebuildCounts {
+  bool rebuilt = false;
+  int32_t pulses = 0;  // in the chain found
+  double stray = 0.0;  // the furthest stray, of the swing
+};
+
+// `in`: a stretch of samples; lv and ev as measured on it (ev.found or at
+// least one frame, with a polarity and a pulse length). When rebuilt, `out`
+// gets the rebuilt samples inside the train's stretch and `in`'s outside it;
+// otherwise `out` is left as it was. out.size() == in.size().
+RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
+                                  const TrainEvidence& ev, std::span<int32_t> out);
+
+}  // namespace sig

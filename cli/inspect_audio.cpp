@@ -169,10 +169,11 @@ class TrainPass {
       channel_samples(b.bytes.data() + static_cast<size_t>(start - b.span.start) * frame_bytes_, reader_->channels(),
                       channel - 1, reader_->sample_type(), out);
     };
-    std::vector<sig::FrameDecode>& frames = found_[static_cast<size_t>(channel - 1)].frames;
+    ChannelFindings& f = found_[static_cast<size_t>(channel - 1)];
     sig::decode_frames(
         raw, reader_->rate(), fps_, first, last,
-        std::span(frames).subspan(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)));
+        std::span(f.frames).subspan(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)),
+        &f.survey.train);
   }
 
   std::unique_ptr<media::AudioReader> reader_;

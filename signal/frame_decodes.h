@@ -28,8 +28,9 @@ base::AudioSpan frames_raw_span(int32_t first, int32_t last, int32_t rate, Frame
 // Frames first..last (inclusive, first >= 1: frame 0 has no frame before it
 // and is never analysed) into out[0 .. last - first]. `raw` reads the
 // unconditioned samples; it is asked only for samples inside
-// frames_raw_span(first, last, ...).
+// frames_raw_span(first, last, ...). `known`: the channel's train as its
+// survey saw it, which the conditioning uses as a render's does.
 void decode_frames(const SampleReader& raw, int32_t rate, FrameRate fps, int32_t first, int32_t last,
-                   std::span<FrameDecode> out);
+                   std::span<FrameDecode> out, const TrainEvidence* known = nullptr);
 
 }  // namespace sig

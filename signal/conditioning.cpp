@@ -90,7 +90,8 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // extremes, one for each rising passage.
   if (ambiguous) {
     const TrainEvidence after = find_pulse_train(out, rate);
-    bool buried = after.other_frames > 0 || after.frames < 1 || after.channel_count != shape.channel_count;
+    bool buried = after.other_frames > 0 || after.frames < 1 || after.channel_count != shape.channel_count ||
+                  lv.noise > kWanderSpread * swing;
     if (!buried) {
       const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
       const int64_t mid2 = static_cast<int64_t>(*lo) + *hi;  // twice the threshold

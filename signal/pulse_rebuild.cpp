@@ -134,10 +134,16 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
     return b > a ? (sum[static_cast<size_t>(b)] - sum[static_cast<size_t>(a)]) / (b - a) : 0.0;
   };
 
-  // A box of the pulse's length against the context on both sides.
+  // A box of the pulse's length against the context on both sides, and
+  // the steeper of its two edges' short steps: a real pulse has both, the
+  // codec's smooth bumps seldom.
   std::vector<double> score(static_cast<size_t>(n), -1.0);
-  for (int32_t i = m; i + L + m <= n; ++i)
-    score[static_cast<size_t>(i)] = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
+  for (int32_t i = m; i + L + m <= n; ++i) {
+    const double box = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
+    const double rise = mean(i + 1, i + 1 + skip) - mean(i - 1 - skip, i - 1);
+    const double fall = mean(i + L - 1 - skip, i + L - 1) - mean(i + L + 1, i + L + 1 + skip);
+    score[static_cast<size_t>(i)] = 0.5 * (box + std::min(rise, fall));
+  }
   std::vector<Candidate> cands;
   for (int32_t i = m + 1; i + 1 + L + m <= n; ++i) {
     const double s = score[static_cast<size_t>(i)];
@@ -218,7 +224,7 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
                                   const TrainEvidence& ev, std::span<int32_t> out) {
   assert(in.size() == out.size() && rate > 0);
   RebuildCounts rc;
-  if (lv.swing() <= 0 || lv.swing() < kBuriedSpread * lv.noise || ev.channel_count < 1 || ev.pulse_us <= 0.0 ||
+  if (lv.swing() <= 0 || lv.swing() < kDrownedSpread * lv.noise || ev.channel_count < 1 || ev.pulse_us <= 0.0 ||
       ev.polarity == Polarity::unknown)
     return rc;
   const bool high = ev.polarity == Polarity::high_pulses;

@@ -33,7 +33,7 @@ namespace sig {
 
 // The levels may drown in the codec's noise (their spread 40 % of the swing)
 // and the structure still tells the pulses; beyond that, nothing is tried.
-constexpr double kBuriedSpread = 2.5;
+constexpr double kDrownedSpread = 2.5;
 constexpr double kContextUs = 60.0;  // levels beside a pulse or an edge are measured over this
 constexpr double kEdgeSkipUs = 45.0;  // half an edge: left out of the levels beside it
 constexpr double kMinPulseScore = 0.1;  // of the swing: a weaker box is no candidate at all

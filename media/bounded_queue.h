@@ -30,6 +30,16 @@ class BoundedQueue {
     return true;
   }
 
+  // Waits until an item of this weight would go in without waiting, so a
+  // producer can hold off making an item until there is room for it. True
+  // when there is room (only this producer adds, so it stays); false once
+  // the queue is closed.
+  bool wait_for_room(size_t weight) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [&] { return closed_ || items_.empty() || held_ + weight <= capacity_; });
+    return !closed_;
+  }
+
   // Empty once the queue is closed and drained.
   std::optional<T> pop() {
     std::unique_lock lock(mutex_);

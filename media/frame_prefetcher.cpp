@@ -134,9 +134,13 @@ FramePrefetcher::Impl::Step FramePrefetcher::Impl::produce(uint64_t generation, 
     if (number < target) return Step::kMore;
     // Rows aligned for the colour kernels' widest loads; the core's frames
     // come from a pool, so a long clip reuses a few buffers.
+    const size_t weight =
+        std::max(static_cast<size_t>(width) * 4 * height + picture_bytes(picture.get()), kQueueBytes / 8);
+    // The RGB32 picture is made only once the queue can take it: a picture
+    // converted ahead and left waiting for room is one more in memory.
+    if (!queue.wait_for_room(weight)) return Step::kFailed;  // closed: the loop finds quit set
     PVideoFrame frame = host::new_frame_rows(width * 4, height, 64);
     converter.convert(picture.get(), frame->GetWritePtr(), frame->GetPitch());
-    const size_t bytes = static_cast<size_t>(frame->GetPitch()) * height + picture_bytes(picture.get());
     std::shared_ptr<const AVFrame> decoded(picture.release(), [](const AVFrame* f) {
       AVFrame* owned = const_cast<AVFrame*>(f);
       av_frame_free(&owned);
@@ -145,7 +149,7 @@ FramePrefetcher::Impl::Step FramePrefetcher::Impl::produce(uint64_t generation, 
     *produced_next = number + 1;
     *produced = true;
     // On a closed queue the loop finds quit set and ends.
-    queue.push(std::move(item), std::max(bytes, kQueueBytes / 8));
+    queue.push(std::move(item), weight);
     return Step::kMore;
   } catch (...) {
     decoder_position = -1;

@@ -1,6 +1,6 @@
 // Decodes a file's video ahead of its reader on a thread of its own and
-// converts each picture to RGB32, into a queue bounded by bytes: three
-// frames at HD, one at 4K and beyond.
+// converts each picture to RGB32, into a queue bounded by bytes: one frame
+// at HD and beyond. A picture is converted only once the queue has room.
 //
 // Each run of decoding carries a generation number. seek() starts a new run
 // at a frame; whatever the old run still queues is recognised by its
@@ -49,10 +49,12 @@ class FramePrefetcher {
   // The next item of the current run, waiting for it.
   Item next();
 
-  // The queue's bound in bytes: three 1080p frames, one at 4K. Items weigh
-  // their pictures' bytes, and at least an eighth of it, so small pictures
-  // queue eight at most.
-  static constexpr size_t kQueueBytes = size_t{40} << 20;
+  // The queue's bound in bytes: one frame at 1080p and beyond, with the
+  // decoded picture behind it. Items weigh their pictures' bytes, and at
+  // least an eighth of the bound, so small pictures queue eight at most. The
+  // decoder's own threads already decode ahead; a longer queue here bought
+  // no speed, only memory (three 1080p frames ran no faster).
+  static constexpr size_t kQueueBytes = size_t{12} << 20;
 
  private:
   struct Impl;

@@ -13,10 +13,10 @@ namespace media {
 
 namespace {
 
-// Between the filter and the encoder: two 1080p frames (with the decoded
-// pictures behind them), one at 4K, six small ones at most. Longer queues
+// Between the filter and the encoder: one 1080p frame (with the decoded
+// picture behind it) and beyond, six small ones at most. Longer queues
 // bought no speed, only memory.
-constexpr size_t kEncodeQueueBytes = size_t{24} << 20;
+constexpr size_t kEncodeQueueBytes = size_t{12} << 20;
 
 // Runs one sink on an encode thread of its own behind a short queue.
 class QueuedWriter final : public Writer {

@@ -34,6 +34,36 @@ TEST(BoundedQueue, BoundsTheSummedWeight) {
   EXPECT_EQ(pushed, 2);
 }
 
+// A producer that waits for room before making its item: the wait ends
+// when a pop leaves room for that weight (or the queue is empty), and a
+// close ends it with false.
+TEST(BoundedQueue, WaitForRoomEndsWithRoomOrClose) {
+  media::BoundedQueue<int> q(100);
+  EXPECT_TRUE(q.wait_for_room(500));  // empty: anything goes in
+  ASSERT_TRUE(q.push(1, 60));
+  ASSERT_TRUE(q.push(2, 30));
+  EXPECT_TRUE(q.wait_for_room(10));  // 90 held: 10 more fills it exactly
+  std::atomic<int> stage{0};
+  std::thread producer([&] {
+    EXPECT_TRUE(q.wait_for_room(50));
+    stage = 1;
+    ASSERT_TRUE(q.push(3, 50));
+    EXPECT_FALSE(q.wait_for_room(50));  // 80 held: waits, then the close ends it
+    stage = 2;
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(stage, 0);  // 90 held: 50 more would pass the bound
+  EXPECT_EQ(q.pop(), 1);
+  while (stage < 1) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(stage, 1);
+  q.close();
+  producer.join();
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(q.pop(), 2);
+  EXPECT_EQ(q.pop(), 3);
+}
+
 TEST(BoundedQueue, CloseWakesTheProducerAndDrainsTheConsumer) {
   media::BoundedQueue<int> q(1);
   ASSERT_TRUE(q.push(7));

@@ -1,9 +1,11 @@
 #include "media/ffmpeg_helpers.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "media/input_cancel.h"
 #include "media/media_error.h"
+#include "media/parallel_bands.h"
 
 namespace media {
 
@@ -67,6 +69,11 @@ InputFormat open_input(const std::string& path) {
   return format;
 }
 
+int video_decoder_threads(int cpus) {
+  if (cpus <= 1) return 1;
+  return std::min({cpus + 1, 16, std::max(4, cpus / 4)});
+}
+
 CodecContext open_decoder(const AVStream* stream, const std::string& path) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec)
@@ -77,7 +84,7 @@ CodecContext open_decoder(const AVStream* stream, const std::string& path) {
   int rc = avcodec_parameters_to_context(context.get(), stream->codecpar);
   if (rc >= 0) {
     context->pkt_timebase = stream->time_base;
-    context->thread_count = 0;  // as many as FFmpeg's own tools use
+    context->thread_count = context->codec_type == AVMEDIA_TYPE_VIDEO ? video_decoder_threads(usable_cpus()) : 0;
     rc = avcodec_open2(context.get(), codec, nullptr);
   }
   if (rc < 0)

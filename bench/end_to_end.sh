@@ -10,6 +10,9 @@
 #   SIZES=1920x1080   picture sizes, e.g. "1920x1080 3840x2160"
 #   CORES="all 2 1"   the columns
 #   MEMORY_SECONDS="10 60"  clip lengths for the memory lines; "" skips them
+#   HUGE_SIZE=8192x8192     one more memory line: 6 frames at this size, with
+#                           ffmpeg's own at one thread (its decoder and
+#                           encoder alone); "" skips it
 #   QUORVANE=path     the command to time
 #
 # Inputs: an RGB FFV1 flight from `quorvane synth`, and the same as H.264
@@ -24,6 +27,7 @@ seconds=${CLIP_SECONDS:-4}
 sizes=${SIZES:-1920x1080}
 cores=${CORES:-all 2 1}
 memory_seconds=${MEMORY_SECONDS-10 60}
+huge_size=${HUGE_SIZE-8192x8192}
 
 [ -x "$quorvane" ] || { echo "end_to_end: no $quorvane; run make first" >&2; exit 1; }
 for tool in ffmpeg ffprobe taskset /usr/bin/time; do
@@ -86,10 +90,11 @@ quorvane_run() {  # cores input encoder
   # shellcheck disable=SC2046
   measure "$1" "$quorvane" gauges "$2" -o "$out" "${surfaces[@]}" $(encoder_q "$3") --quiet -y
 }
-ffmpeg_run() {
-  local out="$work/f.$(extension "$3")"
+ffmpeg_run() {  # cores input encoder [ffmpeg's thread count]
+  local out="$work/f.$(extension "$3")" threads=()
+  [ -n "${4:-}" ] && threads=(-threads "$4")
   # shellcheck disable=SC2046
-  measure "$1" ffmpeg -nostdin -y -loglevel error -i "$2" $(encoder_f "$3") "$out"
+  measure "$1" ffmpeg -nostdin -y -loglevel error "${threads[@]}" -i "$2" $(encoder_f "$3") "${threads[@]}" "$out"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -142,3 +147,17 @@ for size in $sizes; do
     done
   done
 done
+
+if [ -n "$huge_size" ]; then
+  "$quorvane" synth -o "$work/huge.rgb.mkv" --size "$huge_size" --fps 30 --seconds 0.2 --video-codec ffv1 --quiet -y
+  ffmpeg -nostdin -y -loglevel error -i "$work/huge.rgb.mkv" -c:v libx264 -crf 18 -preset ultrafast -pix_fmt yuv420p \
+    -c:a copy "$work/huge.h264.mkv" 2>/dev/null
+  echo
+  for encoder in ffv1 ultrafast; do
+    read -r _ qk < <(quorvane_run all "$work/huge.h264.mkv" "$encoder")
+    read -r _ fk < <(ffmpeg_run all "$work/huge.h264.mkv" "$encoder")
+    read -r _ ok < <(ffmpeg_run all "$work/huge.h264.mkv" "$encoder" 1)
+    printf 'peak RSS, %s, 6 frames, %s: quorvane %d MB, ffmpeg %d MB (%d MB at one thread)\n' "$huge_size" \
+      "$(label h264 "$encoder")" $((qk / 1024)) $((fk / 1024)) $((ok / 1024))
+  done
+fi

@@ -115,11 +115,18 @@ TEST(Inspect, FindsTheTrainAndEveryServosRange) {
   ASSERT_EQ(fixture::run(synth + widths + "--video-codec ffv1 -o " + quote(still)), 0);
   params.fixed_widths = {1000, 1250, 1520, 1800, 2000, 1100, 1650, 1900};
   const std::vector<Range> want = written_ranges(params);
-  for (const auto& [name, codec] : {std::pair{"aac.mkv", "aac -b:a 128k"}, std::pair{"mp3.mkv", "libmp3lame -b:a 128k"},
-                                    std::pair{"opus.mkv", "libopus -b:a 96k"}}) {
-    const std::string copy = dir.file(name);
-    fixture::ffmpeg("-i " + quote(still) + " -c:v copy -c:a " + codec + " " + quote(copy));
-    expect_train(inspect(copy), 0, 1, "positive", want, 25, name, 8);
+  // Each row allows a few µs more than its copy strays today (ends, median):
+  // AAC 128k 18 and 4, MP3 128k 13 and 5, Opus 96k 4 and 2.
+  struct Copy {
+    const char* name;
+    const char* codec;
+    int ends_us, median_us;
+  };
+  for (const Copy& c : {Copy{"aac.mkv", "aac -b:a 128k", 22, 6}, Copy{"mp3.mkv", "libmp3lame -b:a 128k", 16, 7},
+                        Copy{"opus.mkv", "libopus -b:a 96k", 6, 3}}) {
+    const std::string copy = dir.file(c.name);
+    fixture::ffmpeg("-i " + quote(still) + " -c:v copy -c:a " + c.codec + " " + quote(copy));
+    expect_train(inspect(copy), 0, 1, "positive", want, c.ends_us, c.name, c.median_us);
   }
 
   // Inverted, on the second channel, beside the tone, through AAC.
@@ -130,7 +137,7 @@ TEST(Inspect, FindsTheTrainAndEveryServosRange) {
   const std::string second = dir.file("second.mkv");
   write_with_audio(inverted, s, second, "aac -b:a 128k", dir);
   params.inverted = true;
-  expect_train(inspect(second), 0, 2, "negative", written_ranges(params), 25, "inverted on channel 2, aac", 8);
+  expect_train(inspect(second), 0, 2, "negative", written_ranges(params), 22, "inverted on channel 2, aac", 6);
 
   // In the second audio stream, after a stream of tone alone.
   const std::string streams = dir.file("streams.mkv");

@@ -23,7 +23,7 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // codec's noise), only a rebuild on the known shape can find the train.
   auto rebuild_only = [&] {
     if (shape_known) {
-      counts.rebuilt = rebuild_pulse_train(in, rate, lv, *known, out).rebuilt;
+      counts.rebuilt = rebuild_pulse_train(in, rate, lv, *known, out, lv.noise <= kWanderSpread * lv.swing()).rebuilt;
       counts.train = counts.rebuilt;
       for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
     }
@@ -37,16 +37,23 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // or excursions far toward the other level. Where every passage is clear,
   // the signal says itself where its pulses are, even where it breaks the
   // train's rules (a glitch the transmitter sent), and is not rebuilt.
-  const bool ambiguous = !clusters.empty() || std::any_of(p.excursions.begin(), p.excursions.end(), far);
+  // A codec's overshoot beside frames of the wrong count is as good a sign:
+  // a lossless recording has no overshoot, and keeps its glitches.
+  const double swing = lv.swing();
+  const double margin = std::max(kOvershootFraction * swing, kOvershootNoise * lv.noise);
+  const auto top = static_cast<int32_t>(std::floor(lv.high + margin));
+  const auto bottom = static_cast<int32_t>(std::ceil(lv.low - margin));
   const TrainEvidence ev = train_evidence(lv, real_transitions(p.transitions, clusters), rate);
+  const TrainEvidence& shape = shape_known ? *known : ev;
+  const bool odd_frames = ev.other_frames > 0 || (ev.frames > 0 && ev.channel_count != shape.channel_count);
+  const bool ambiguous = !clusters.empty() || std::any_of(p.excursions.begin(), p.excursions.end(), far) ||
+                         ((lv.max > top || lv.min < bottom) && odd_frames);
   if (ev.frames + ev.other_frames < 1) {
     if (ambiguous) return rebuild_only();
     return counts;  // not a train: leave it be
   }
-  const TrainEvidence& shape = shape_known ? *known : ev;
   counts.train = true;
 
-  const double swing = lv.swing();
   const auto band = static_cast<int32_t>(kBandFraction * swing);
   const int32_t low_edge = lv.low + band, high_edge = lv.high - band;
   // Pull a sample to one side: no further toward the other level than the band's edge.
@@ -73,9 +80,6 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
     for (int32_t i = kept.arrive; i < last.arrive; ++i) starts_low ? to_high(i) : to_low(i);
   }
 
-  const double margin = std::max(kOvershootFraction * swing, kOvershootNoise * lv.noise);
-  const auto top = static_cast<int32_t>(std::floor(lv.high + margin));
-  const auto bottom = static_cast<int32_t>(std::ceil(lv.low - margin));
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i] > top || out[i] < bottom) {
       out[i] = std::clamp(out[i], bottom, top);
@@ -83,30 +87,12 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
     }
   }
 
-  // What the steps above leave should be a train whose every frame has the
-  // count; where it is not, the codec buried the train deeper than they
-  // reach, and the stretch is rebuilt from the raw samples.
-  // The decoder's view of it: the rising crossings of the midpoint of its
-  // extremes, one for each rising passage.
-  if (ambiguous) {
-    const TrainEvidence after = find_pulse_train(out, rate);
-    bool buried = after.other_frames > 0 || after.frames < 1 || after.channel_count != shape.channel_count ||
-                  lv.noise > kWanderSpread * swing;
-    if (!buried) {
-      const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
-      const int64_t mid2 = static_cast<int64_t>(*lo) + *hi;  // twice the threshold
-      const TwoLevels lv2 = measure_two_levels(out);
-      int32_t crossings = 0, rising = 0;
-      for (size_t i = 1; i < out.size(); ++i) crossings += 2 * int64_t{out[i]} >= mid2 && 2 * int64_t{out[i - 1]} < mid2;
-      if (lv2.distinct()) {
-        const Passages p2 = find_passages(out, lv2);
-        for (const Transition& t : real_transitions(p2.transitions, find_clusters(out, lv2, p2.transitions, rate)))
-          rising += t.rising;
-      }
-      buried = crossings != rising;
-    }
-    if (buried) counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out).rebuilt;
-  }
+  // Where the codec buried the train deeper than the steps above reach, it
+  // is rebuilt from the raw samples: where what they leave would not show
+  // the decoder the train's rising edges one crossing each, and, for their
+  // widths, wherever the levels wander beyond kWanderSpread.
+  if (ambiguous)
+    counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out, lv.noise <= kWanderSpread * swing).rebuilt;
   for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
   return counts;
 }

@@ -106,6 +106,7 @@ struct Fit {
   std::vector<double> ideal;    // from first: 0 idle, 1 inside a pulse
   std::vector<char> at_edge;    // samples an edge's shape decides
   std::vector<double> u;        // the samples on the same scale, whole stretch
+  std::vector<double> rising;   // where the decoder should see each pulse's rising edge
   double inside = 0.0, outside = 0.0;  // median of u in the pulses and between them
 };
 
@@ -214,18 +215,43 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
   fit.inside = median_of(std::move(inside));
   fit.outside = median_of(std::move(outside));
   fit.pulses = static_cast<int32_t>(chain.size());
+  fit.rising = high ? starts : ends;
   fit.found = true;
   return fit;
 }
 
 }  // namespace
 
+namespace {
+
+// Does `current` show the decoder every rising edge of the fit, and no other,
+// where its threshold (the midpoint of the extremes) lies?
+bool decodes_as_fit(std::span<const int32_t> current, const Fit& fit, double tolerance) {
+  const auto [lo, hi] = std::minmax_element(current.begin(), current.end());
+  const int64_t mid2 = static_cast<int64_t>(*lo) + *hi;  // twice the threshold
+  size_t k = 0;
+  for (int32_t i = std::max(fit.first, 1); i <= fit.last; ++i) {
+    const auto s = static_cast<size_t>(i);
+    if (!(2 * int64_t{current[s]} >= mid2 && 2 * int64_t{current[s - 1]} < mid2)) continue;
+    while (k < fit.rising.size() && fit.rising[k] < i - 1 - tolerance) {
+      if (fit.rising[k] >= fit.first) return false;  // an edge with no crossing
+      ++k;
+    }
+    if (k == fit.rising.size() || std::abs(fit.rising[k] - (i - 0.5)) > tolerance + 0.5) return false;
+    ++k;
+  }
+  for (; k < fit.rising.size(); ++k)
+    if (fit.rising[k] <= fit.last) return false;
+  return true;
+}
+
+}  // namespace
+
 RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                  const TrainEvidence& ev, std::span<int32_t> out) {
+                                  const TrainEvidence& ev, std::span<int32_t> out, bool only_to_mend_the_count) {
   assert(in.size() == out.size() && rate > 0);
   RebuildCounts rc;
-  if (lv.swing() <= 0 || lv.swing() < kDrownedSpread * lv.noise || ev.channel_count < 1 || ev.pulse_us <= 0.0 ||
-      ev.polarity == Polarity::unknown)
+  if (ev.channel_count < 1 || ev.pulse_us <= 0.0 || ev.polarity == Polarity::unknown)
     return rc;
   const bool high = ev.polarity == Polarity::high_pulses;
   // The chain is found on the stretch's two levels, and its pulses and gaps
@@ -237,12 +263,18 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
   double lo = 0.0, hi = 0.0;
   Fit fit;
   for (int attempt = 0;; ++attempt) {
-    if (attempt == 2 || tries[attempt][1] <= tries[attempt][0]) return rc;
+    if (attempt == 2) return rc;
+    // The stretch's own levels are no use where they drown in the noise.
+    const bool drowned = attempt == 0 && (lv.swing() <= 0 || lv.swing() < kDrownedSpread * lv.noise);
+    if (drowned || tries[attempt][1] <= tries[attempt][0]) continue;
     lo = tries[attempt][0];
     hi = tries[attempt][1];
     fit = fit_train(in, rate, lo, hi, ev);
-      if (fit.found && std::abs(fit.inside - 1.0) <= kLevelAgreement && std::abs(fit.outside) <= kLevelAgreement) break;
+    if (fit.found && std::abs(fit.inside - 1.0) <= kLevelAgreement && std::abs(fit.outside) <= kLevelAgreement) break;
   }
+
+  rc.pulses = fit.pulses;
+  if (only_to_mend_the_count && decodes_as_fit(out, fit, kEdgeSkipUs * rate * 1e-6 + 1.0)) return rc;
 
   // Does anything away from the edges stray further than the noise explains?
   std::vector<double> steps;
@@ -260,7 +292,6 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
   // A deviation of the steps between samples (1.4826 x their median for
   // Gaussian noise, over sqrt(2) for the two samples' noise in each step).
   const double step_noise = 1.4826 * median_of(std::move(steps)) / std::sqrt(2.0);
-  rc.pulses = fit.pulses;
   rc.stray = stray;
   if (stray <= kStrayFloor || stray <= kStrayNoise * step_noise) return rc;
 

@@ -31,8 +31,9 @@
 
 namespace sig {
 
-// The levels may drown in the codec's noise (their spread 40 % of the swing)
-// and the structure still tells the pulses; beyond that, nothing is tried.
+// The structure still tells the pulses where the levels drown in the
+// codec's noise (their spread 40 % of the swing); beyond that the stretch's
+// own levels are not used, only those the train showed elsewhere (ev's).
 constexpr double kDrownedSpread = 2.5;
 constexpr double kContextUs = 60.0;  // levels beside a pulse or an edge are measured over this
 constexpr double kEdgeSkipUs = 45.0;  // half an edge: left out of the levels beside it
@@ -65,7 +66,11 @@ struct RebuildCounts {
 // least one frame, with a polarity and a pulse length). When rebuilt, `out`
 // gets the rebuilt samples inside the train's stretch and `in`'s outside it;
 // otherwise `out` is left as it was. out.size() == in.size().
+// `only_to_mend_the_count`: rebuild only where the decoder would not see in
+// `out` (the samples as they stand) exactly the rising edges of the train
+// found, one crossing each; the widths it reads there are left to it.
 RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                  const TrainEvidence& ev, std::span<int32_t> out);
+                                  const TrainEvidence& ev, std::span<int32_t> out,
+                                  bool only_to_mend_the_count = false);
 
 }  // namespace sig

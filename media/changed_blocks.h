@@ -3,9 +3,9 @@
 // chroma layout (2x2 for 4:2:0, 2x1 for 4:2:2, 1x1 for 4:4:4). The fourth
 // byte of a pixel is not part of the picture and is not compared.
 //
-// The comparison reads both pictures once, a word at a time, and looks
-// closer only inside the stretches where some word differs, so a picture
-// with a small overlay costs about what reading it costs.
+// The comparison reads both pictures once, sixteen bytes at a time, and
+// looks closer only inside the stretches where something differs, so a
+// picture with a small overlay costs about what reading it costs.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,12 @@ void find_changed_blocks(const uint8_t* a, int a_pitch, const uint8_t* b, int b_
 struct BlockRun {
   int x0, x1, y0, y1;
 };
+
+// Flags the blocks of one block row (top-down lines [y0, y1) of the two
+// pictures, as above) in which some pixel differs, in `flags` (the row's
+// columns, which the caller has zeroed); returns how many it flagged.
+int mark_changed_row(const uint8_t* a, int a_pitch, const uint8_t* b, int b_pitch, int width, int height, int y0,
+                     int y1, int log2_w, uint8_t* flags);
 
 // The runs of changed (or, with changed = false, unchanged) blocks, row by row.
 std::vector<BlockRun> block_runs(const ChangedBlocks& blocks, int width, int height, bool changed = true);

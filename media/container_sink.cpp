@@ -89,12 +89,16 @@ class ContainerSink final : public Sink {
     if (rc < 0) throw MediaError("cannot start '" + path + "': " + av_error_text(rc));
   }
 
-  PassThrough prepare(const VideoFrame& frame, const FrameOrigin& origin) const override {
+  PassThrough prepare(const PVideoFrame& frame, const FrameOrigin& origin) override {
     return video_->prepare(frame, origin);
   }
 
-  void encode(const VideoFrame& frame, const PassThrough& pass, const std::vector<uint8_t>& audio) override {
-    video_->send(frame, pass, next_pts_++, [this](AVPacket* p) { mux(p, video_stream_, video_->context()); });
+  void encode(const PVideoFrame& frame, PassThrough& pass, const std::vector<uint8_t>& audio) override {
+    const PacketSink video = [this](AVPacket* p) { mux(p, video_stream_, video_->context()); };
+    if (pass)
+      video_->send(pass, next_pts_++, video);
+    else
+      video_->send(*frame, next_pts_++, video);
     if (audio_ && !audio.empty())
       audio_->send(audio.data(), static_cast<int64_t>(audio.size()) / audio_frame_bytes_,
                    [this](AVPacket* p) { mux(p, audio_stream_, audio_->context()); });

@@ -1,8 +1,9 @@
 #include "media/pass_through.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
-#include "media/media_error.h"
 
 namespace media {
 
@@ -24,29 +25,94 @@ bool can_pass_through(const AVFrame* decoded, AVPixelFormat format, int width, i
   return full_range_picture(decoded) == full_range;
 }
 
-void copy_run(const AVFrame* from, AVFrame* to, const BlockRun& run) {
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(to->format));
-  for (int c = 0; c < d->nb_components; ++c) {
+namespace {
+
+// One plane's share of a block: its bytes a sample and how its columns and
+// lines scale from the picture's.
+struct PlaneLayout {
+  int plane, step, shift_x, shift_y;
+};
+
+// The planes of a planar format, each once (NV12's U and V share one).
+int plane_layouts(const AVFrame* f, PlaneLayout (&out)[4]) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+  int n = 0;
+  for (int c = 0; c < d->nb_components && n < 4; ++c) {
     const AVComponentDescriptor& comp = d->comp[c];
-    // One copy per plane: the component that starts it (NV12's U and V share one).
     if (comp.offset != 0) continue;
     const bool chroma = c == 1 || c == 2;
-    const int sw = chroma ? d->log2_chroma_w : 0, sh = chroma ? d->log2_chroma_h : 0;
-    const int x0 = run.x0 >> sw, x1 = -((-run.x1) >> sw);  // the chroma columns the run covers, rounded out
-    const int y0 = run.y0 >> sh, y1 = -((-run.y1) >> sh);
-    const size_t bytes = static_cast<size_t>(x1 - x0) * comp.step;
-    for (int y = y0; y < y1; ++y)
-      std::memcpy(to->data[comp.plane] + static_cast<ptrdiff_t>(y) * to->linesize[comp.plane] +
-                      static_cast<ptrdiff_t>(x0) * comp.step,
-                  from->data[comp.plane] + static_cast<ptrdiff_t>(y) * from->linesize[comp.plane] +
-                      static_cast<ptrdiff_t>(x0) * comp.step,
-                  bytes);
+    out[n++] = PlaneLayout{comp.plane, comp.step, chroma ? d->log2_chroma_w : 0, chroma ? d->log2_chroma_h : 0};
+  }
+  return n;
+}
+
+// Copies pixels [x0, x1) of top-down lines [y0, y1) from one picture to the
+// other, in every plane, the chroma columns and lines they touch rounded out.
+void copy_area(const AVFrame* from, AVFrame* to, const PlaneLayout* planes, int count, int x0, int x1, int y0,
+               int y1) {
+  for (int i = 0; i < count; ++i) {
+    const PlaneLayout& p = planes[i];
+    const int cx0 = x0 >> p.shift_x, cx1 = -((-x1) >> p.shift_x);
+    const int cy0 = y0 >> p.shift_y, cy1 = -((-y1) >> p.shift_y);
+    const size_t bytes = static_cast<size_t>(cx1 - cx0) * p.step;
+    const ptrdiff_t from_pitch = from->linesize[p.plane], to_pitch = to->linesize[p.plane];
+    const uint8_t* src = from->data[p.plane] + cy0 * from_pitch + static_cast<ptrdiff_t>(cx0) * p.step;
+    uint8_t* dst = to->data[p.plane] + cy0 * to_pitch + static_cast<ptrdiff_t>(cx0) * p.step;
+    for (int y = cy0; y < cy1; ++y, src += from_pitch, dst += to_pitch) std::memcpy(dst, src, bytes);
   }
 }
 
-void assemble_picture(const PassThrough& pass, AVFrame* out, const RunConverter& convert) {
-  if (av_frame_copy(out, pass.decoded.get()) < 0) throw MediaError("cannot copy a decoded picture");
-  for (const BlockRun& run : block_runs(pass.changed, out->width, out->height)) convert(run);
+}  // namespace
+
+void copy_run(const AVFrame* from, AVFrame* to, const BlockRun& run) {
+  PlaneLayout planes[4];
+  const int count = plane_layouts(to, planes);
+  copy_area(from, to, planes, count, run.x0, run.x1, run.y0, run.y1);
+}
+
+void assemble_pass_through(const PassThroughInput& in, AVFrame* out, ChangedBlocks& changed,
+                           const RunConverter& convert, ParallelBands& bands) {
+  const AVFrame* decoded = in.decoded;
+  const int width = out->width, height = out->height;
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(out->format));
+  const int log2_w = d->log2_chroma_w, log2_h = d->log2_chroma_h;
+  changed.log2_w = log2_w;
+  changed.log2_h = log2_h;
+  changed.columns = (width + (1 << log2_w) - 1) >> log2_w;
+  changed.rows = (height + (1 << log2_h) - 1) >> log2_h;
+  changed.flags.resize(static_cast<size_t>(changed.columns) * changed.rows);
+  PlaneLayout planes[4];
+  const int plane_count = plane_layouts(out, planes);
+  std::atomic<int> total{0};
+  // Bands of block rows: each row is compared and then filled while its
+  // lines are still in the cache.
+  bands.run(changed.rows, [&](int first, int last) {
+    int found = 0;
+    for (int r = first; r < last; ++r) {
+      const int y0 = r << log2_h, y1 = std::min(height, (r + 1) << log2_h);
+      uint8_t* flags = changed.flags.data() + static_cast<size_t>(r) * changed.columns;
+      std::memset(flags, 0, changed.columns);
+      const int n = mark_changed_row(in.module, in.module_pitch, in.given, in.given_pitch, width, height, y0, y1,
+                                     log2_w, flags);
+      found += n;
+      if (n == 0) {
+        copy_area(decoded, out, planes, plane_count, 0, width, y0, y1);
+        continue;
+      }
+      for (int c = 0; c < changed.columns;) {
+        const uint8_t kind = flags[c];
+        const int start = c;
+        while (c < changed.columns && flags[c] == kind) ++c;
+        const int x0 = start << log2_w, x1 = std::min(width, c << log2_w);
+        if (!kind)
+          copy_area(decoded, out, planes, plane_count, x0, x1, y0, y1);
+        else if (convert)
+          convert(BlockRun{x0, x1, y0, y1});
+      }
+    }
+    total += found;
+  });
+  changed.changed = total;
 }
 
 }  // namespace media

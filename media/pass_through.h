@@ -7,20 +7,28 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "filter/host_interface.h"
 #include "media/changed_blocks.h"
 #include "media/ffmpeg_helpers.h"
+#include "media/parallel_bands.h"
 
 namespace media {
 
-// What the writer learns of one frame before it is encoded: the decoded
-// picture and which of its blocks the module changed. Empty (no decoded
-// picture) when the frame is to be converted whole.
+// What the writer makes of one frame before it is queued: the encoder's
+// picture, in the decoded picture's format. Empty when the frame is to be
+// converted whole instead.
 struct PassThrough {
-  std::shared_ptr<const AVFrame> decoded;
-  ChangedBlocks changed;
+  Frame picture;
+  int changed = 0;  // how many blocks the module changed
+  // For formats whose conversion cannot be cut into runs: the module's
+  // picture and the runs of changed blocks, still to be converted into
+  // `picture` (on the encode thread). Empty otherwise.
+  PVideoFrame pending;
+  std::vector<BlockRun> pending_runs;
 
-  explicit operator bool() const { return decoded != nullptr; }
+  explicit operator bool() const { return picture != nullptr; }
 };
 
 // True when `decoded` can stand in for a picture of `format` at width x
@@ -28,12 +36,28 @@ struct PassThrough {
 // range picture among limited range conversions would be wrong).
 bool can_pass_through(const AVFrame* decoded, AVPixelFormat format, int width, int height, bool full_range);
 
-// Converts the module's picture into `out` over one run of blocks.
+// The pictures behind one frame: the module's RGB32 picture and the one it
+// was given (both bottom line first, the same size as the decoded one), and
+// the decoded picture the given one was converted from.
+struct PassThroughInput {
+  const uint8_t* module;
+  int module_pitch;
+  const uint8_t* given;
+  int given_pitch;
+  const AVFrame* decoded;
+};
+
+// Converts the module's picture into the output over one run of changed
+// blocks. Called from the band threads at once, for runs that never overlap.
 using RunConverter = std::function<void(const BlockRun&)>;
 
-// Fills `out` (same format and size as the decoded picture) with the decoded
-// samples, then converts the changed runs over them.
-void assemble_picture(const PassThrough& pass, AVFrame* out, const RunConverter& convert);
+// Fills `out` (the decoded picture's format and size) in one pass per block
+// row, over a band pool (the process's): compares the module's picture with the
+// given one, copies the decoded samples of every unchanged block and
+// converts each run of changed ones with `convert`; with no `convert` the
+// changed blocks are left for the caller. `changed` gets the flags.
+void assemble_pass_through(const PassThroughInput& in, AVFrame* out, ChangedBlocks& changed,
+                           const RunConverter& convert, ParallelBands& bands = ParallelBands::shared());
 
 // Copies one run of blocks from `from` into `to`, every plane; both pictures
 // share a planar format and size.

@@ -28,7 +28,7 @@ class PngSink final : public Sink {
     description_ = std::string("png ") + av_get_pix_fmt_name(encoder_->context()->pix_fmt);
   }
 
-  void encode(const VideoFrame& frame, const PassThrough&, const std::vector<uint8_t>&) override {
+  void encode(const PVideoFrame& frame, PassThrough&, const std::vector<uint8_t>&) override {
     const std::string name = sequence_ ? expand_pattern(path_, next_number_) : path_;
     ++next_number_;
     files_.emplace_back(name);
@@ -41,7 +41,7 @@ class PngSink final : public Sink {
       if (std::fwrite(p->data, 1, static_cast<size_t>(p->size), out) != static_cast<size_t>(p->size)) ok = false;
     };
     try {
-      encoder_->send(frame, 0, write);
+      encoder_->send(*frame, 0, write);
     } catch (...) {
       std::fclose(out);
       throw;

@@ -18,10 +18,12 @@ namespace media {
 class Sink {
  public:
   virtual ~Sink() = default;
-  // On the caller's thread, before the frame is queued: what of the decoded
-  // picture behind it can pass through. Nothing, unless the sink can use it.
-  virtual PassThrough prepare(const VideoFrame&, const FrameOrigin&) const { return {}; }
-  virtual void encode(const VideoFrame& frame, const PassThrough& pass, const std::vector<uint8_t>& audio) = 0;
+  // On the caller's thread, before the frame is queued: the encoder's
+  // picture made of the decoded one behind the frame wherever the module
+  // changed nothing. Nothing, unless the sink can use it.
+  virtual PassThrough prepare(const PVideoFrame&, const FrameOrigin&) { return {}; }
+  // `frame` is empty when `pass` holds the picture.
+  virtual void encode(const PVideoFrame& frame, PassThrough& pass, const std::vector<uint8_t>& audio) = 0;
   // Flushes and closes; `stopping` says the work is being abandoned.
   virtual void close(const std::function<bool()>& stopping) = 0;
   virtual void commit(bool overwrite) = 0;

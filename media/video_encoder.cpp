@@ -141,7 +141,6 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   picture_->height = c->height;
   if (av_frame_get_buffer(picture_.get(), 0) < 0) throw MediaError("out of memory for a picture");
   packet_ = make_packet();
-  shared_ = make_frame();
   own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
   own_alpha_kernel_ = c->pix_fmt == AV_PIX_FMT_YUVA444P10LE && source_format_ == AV_PIX_FMT_BGRA;
   if (own_kernel_ || own_alpha_kernel_) to_yuv_ = rgb_to_yuv_weights(encoding_);
@@ -153,55 +152,125 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   }
 }
 
-PassThrough VideoEncoder::prepare(const VideoFrame& frame, const FrameOrigin& origin) const {
+namespace {
+
+// A frame of the decoded picture's buffers alone: the decoder's frame type
+// and side data are no business of the encoder (libx264 would copy the
+// source's frame types).
+Frame buffers_of(const AVFrame* decoded) {
+  Frame f = make_frame();
+  f->format = decoded->format;
+  f->width = decoded->width;
+  f->height = decoded->height;
+  for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+    f->data[i] = decoded->data[i];
+    f->linesize[i] = decoded->linesize[i];
+    if (decoded->buf[i] && !(f->buf[i] = av_buffer_ref(decoded->buf[i])))
+      throw MediaError("out of memory for a picture");
+  }
+  f->extended_data = f->data;
+  return f;
+}
+
+// prepare() keeps this many pictures for reuse; a deeper queue takes new ones.
+constexpr size_t kSparePictures = 8;
+
+}  // namespace
+
+Frame VideoEncoder::spare_picture() {
+  // A picture the queue and the encoder have let go holds our reference alone.
+  for (const Frame& spare : spares_)
+    if (av_frame_is_writable(spare.get())) {
+      Frame f = make_frame();
+      if (av_frame_ref(f.get(), spare.get()) < 0) throw MediaError("out of memory for a picture");
+      return f;
+    }
+  const AVCodecContext* c = context_.get();
+  Frame f = make_frame();
+  f->format = c->pix_fmt;
+  f->width = c->width;
+  f->height = c->height;
+  if (av_frame_get_buffer(f.get(), 0) < 0) throw MediaError("out of memory for a picture");
+  if (spares_.size() < kSparePictures) {
+    Frame kept = make_frame();
+    if (av_frame_ref(kept.get(), f.get()) < 0) throw MediaError("out of memory for a picture");
+    spares_.push_back(std::move(kept));
+  }
+  return f;
+}
+
+PassThrough VideoEncoder::prepare(const PVideoFrame& frame, const FrameOrigin& origin) {
   const AVCodecContext* c = context_.get();
   // A picture with alpha was never decoded from the input.
   if (!origin || source_format_ != AV_PIX_FMT_BGR0 ||
       !can_pass_through(origin.decoded.get(), c->pix_fmt, c->width, c->height, encoding_.full_range))
     return {};
   const VideoFrame& given = *origin.given;
-  if (given.GetRowSize() != frame.GetRowSize() || given.GetHeight() != frame.GetHeight()) return {};
+  if (given.GetRowSize() != frame->GetRowSize() || given.GetHeight() != frame->GetHeight()) return {};
   PassThrough pass;
-  pass.decoded = origin.decoded;
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(c->pix_fmt);
-  if (frame.GetReadPtr() == given.GetReadPtr()) {
-    // The module handed back the picture it was given.
-    pass.changed.log2_w = d->log2_chroma_w;
-    pass.changed.log2_h = d->log2_chroma_h;
+  if (frame->GetReadPtr() == given.GetReadPtr()) {
+    // The module handed back the picture it was given: encode the decoded
+    // one as it is, without a copy.
+    pass.picture = buffers_of(origin.decoded.get());
     return pass;
   }
-  find_changed_blocks(frame.GetReadPtr(), frame.GetPitch(), given.GetReadPtr(), given.GetPitch(), c->width, c->height,
-                      d->log2_chroma_w, d->log2_chroma_h, pass.changed);
+  pass.picture = spare_picture();
+  AVFrame* p = pass.picture.get();
+  const PassThroughInput in{frame->GetReadPtr(), frame->GetPitch(), given.GetReadPtr(), given.GetPitch(),
+                            origin.decoded.get()};
+  if (own_kernel_) {
+    // The kernel works on 2x2 blocks alone, so a run converts as a picture
+    // of its own columns; x0 is even.
+    const uint8_t* rgb = frame->GetReadPtr();
+    const int pitch = frame->GetPitch();
+    assemble_pass_through(in, p, blocks_, [&](const BlockRun& run) {
+      const int x0 = run.x0;
+      const Yuv420Planes planes{p->data[0] + x0, p->data[1] + x0 / 2, p->data[2] + x0 / 2,
+                                p->linesize[0],  p->linesize[1],      p->linesize[2]};
+      rgb32_to_yuv420(rgb + 4 * static_cast<ptrdiff_t>(x0), pitch, run.x1 - x0, p->height, planes, to_yuv_, run.y0,
+                      run.y1);
+    });
+  } else {
+    // swscale's filters reach across blocks: the encode thread converts the
+    // whole picture and takes the changed runs from it, so a run holds
+    // exactly what a whole conversion would.
+    assemble_pass_through(in, p, blocks_, nullptr);
+    if (blocks_.changed) {
+      pass.pending = frame;
+      pass.pending_runs = block_runs(blocks_, c->width, c->height);
+    }
+  }
+  pass.changed = blocks_.changed;
   return pass;
 }
 
-void VideoEncoder::send(const VideoFrame& frame, const PassThrough& pass, int64_t pts, const PacketSink& sink) {
+void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& sink) {
   AVFrame* p = picture_.get();
-  if (pass && pass.changed.changed == 0) {
-    // Nothing changed: the decoded picture is encoded as it is, without a
-    // copy. Only its buffers go along: the decoder's frame type and side
-    // data are no business of the encoder.
-    p = shared_.get();
-    av_frame_unref(p);
-    p->format = pass.decoded->format;
-    p->width = pass.decoded->width;
-    p->height = pass.decoded->height;
-    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
-      p->data[i] = pass.decoded->data[i];
-      p->linesize[i] = pass.decoded->linesize[i];
-      if (pass.decoded->buf[i] && !(p->buf[i] = av_buffer_ref(pass.decoded->buf[i])))
-        throw MediaError("out of memory for a picture");
+  // The encoder may still hold the previous picture.
+  if (av_frame_make_writable(p) < 0) throw MediaError("out of memory for a picture");
+  convert(frame, p);
+  encode_picture(p, pts, sink);
+}
+
+void VideoEncoder::send(PassThrough& pass, int64_t pts, const PacketSink& sink) {
+  AVFrame* p = pass.picture.get();
+  if (pass.pending) {
+    AVFrame* whole = converted_.get();
+    if (!whole) {
+      converted_ = make_frame();
+      whole = converted_.get();
+      whole->format = p->format;
+      whole->width = p->width;
+      whole->height = p->height;
+      if (av_frame_get_buffer(whole, 0) < 0) throw MediaError("out of memory for a picture");
     }
-    p->extended_data = p->data;
-  } else {
-    // The encoder may still hold the previous picture.
-    if (av_frame_make_writable(p) < 0) throw MediaError("out of memory for a picture");
-    converted_ready_ = false;
-    if (pass)
-      assemble_picture(pass, p, [&](const BlockRun& run) { convert_run(frame, p, run); });
-    else
-      convert(frame, p);
+    convert(*pass.pending, whole);
+    for (const BlockRun& run : pass.pending_runs) copy_run(whole, p, run);
   }
+  encode_picture(p, pts, sink);
+}
+
+void VideoEncoder::encode_picture(AVFrame* p, int64_t pts, const PacketSink& sink) {
   p->pts = pts;
   p->interlaced_frame = interlaced_;
   p->top_field_first = top_field_first_;
@@ -212,7 +281,6 @@ void VideoEncoder::send(const VideoFrame& frame, const PassThrough& pass, int64_
   p->chroma_location = context_->chroma_sample_location;
   p->sample_aspect_ratio = context_->sample_aspect_ratio;
   encode(context_.get(), p, packet_.get(), sink);
-  if (p == shared_.get()) av_frame_unref(p);
 }
 
 void VideoEncoder::convert(const VideoFrame& frame, AVFrame* p) {
@@ -241,36 +309,6 @@ void VideoEncoder::convert(const VideoFrame& frame, AVFrame* p) {
     const int src_stride[4] = {-pitch, 0, 0, 0};
     sws_scale(scaler_.get(), src, src_stride, 0, height, p->data, p->linesize);
   }
-}
-
-void VideoEncoder::convert_run(const VideoFrame& frame, AVFrame* p, const BlockRun& run) {
-  if (own_kernel_) {
-    // The kernel works on 2x2 blocks alone, so a run converts as a picture
-    // of its own columns; x0 is even.
-    const int x0 = run.x0;
-    const Yuv420Planes planes{p->data[0] + x0, p->data[1] + x0 / 2, p->data[2] + x0 / 2,
-                              p->linesize[0],  p->linesize[1],      p->linesize[2]};
-    rgb32_to_yuv420(frame.GetReadPtr() + 4 * static_cast<ptrdiff_t>(x0), frame.GetPitch(), run.x1 - x0, p->height,
-                    planes, to_yuv_, run.y0, run.y1);
-    return;
-  }
-  // swscale's filters reach across blocks: convert the whole picture once per
-  // frame and take the run from it, so a run holds exactly what a whole
-  // conversion would.
-  AVFrame* whole = converted_.get();
-  if (!converted_ready_) {
-    if (!whole) {
-      converted_ = make_frame();
-      whole = converted_.get();
-      whole->format = p->format;
-      whole->width = p->width;
-      whole->height = p->height;
-      if (av_frame_get_buffer(whole, 0) < 0) throw MediaError("out of memory for a picture");
-    }
-    convert(frame, whole);
-    converted_ready_ = true;
-  }
-  copy_run(whole, p, run);
 }
 
 void VideoEncoder::flush(const PacketSink& sink) { encode(context_.get(), nullptr, packet_.get(), sink); }

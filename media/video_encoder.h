@@ -29,28 +29,36 @@ class VideoEncoder {
 
   AVCodecContext* context() const { return context_.get(); }
 
-  // Which blocks of the decoded picture behind `frame` can pass through;
-  // empty when the frame must be converted whole (no origin, another pixel
-  // format or range). Reads only what is fixed once the encoder is open, so
-  // it runs on the caller's thread while send() runs on the encode thread.
-  PassThrough prepare(const VideoFrame& frame, const FrameOrigin& origin) const;
+  // The encoder's picture for `frame` made of the decoded picture behind it
+  // wherever the module changed nothing; empty when the frame must be
+  // converted whole (no origin, another pixel format or range). Runs on the
+  // caller's thread, and uses only what is fixed once the encoder is open
+  // besides state of its own, so send() may run on the encode thread at the
+  // same time.
+  PassThrough prepare(const PVideoFrame& frame, const FrameOrigin& origin);
 
-  void send(const VideoFrame& frame, const PassThrough& pass, int64_t pts, const PacketSink& sink);
-  void send(const VideoFrame& frame, int64_t pts, const PacketSink& sink) { send(frame, PassThrough{}, pts, sink); }
+  // A frame converted whole, or a picture prepare() made.
+  void send(const VideoFrame& frame, int64_t pts, const PacketSink& sink);
+  void send(PassThrough& pass, int64_t pts, const PacketSink& sink);
   void flush(const PacketSink& sink);
 
  private:
-  // The module's picture into the encoder's format: all of it, or one run of blocks.
+  // The module's picture into the encoder's format, all of it.
   void convert(const VideoFrame& frame, AVFrame* p);
-  void convert_run(const VideoFrame& frame, AVFrame* p, const BlockRun& run);
+  // A picture of the encoder's format for prepare() to fill: one the encoder
+  // is done with, or a new one.
+  Frame spare_picture();
+  void encode_picture(AVFrame* p, int64_t pts, const PacketSink& sink);
 
   AVPixelFormat source_format_ = AV_PIX_FMT_BGR0;  // BGRA when the fourth byte is alpha
   CodecContext context_;
   Frame picture_;
   Packet packet_;
-  Frame converted_;               // a whole conversion, for formats converted by swscale, whose runs are copied from it
-  bool converted_ready_ = false;  // converted_ holds the frame being sent
-  Frame shared_;                  // the decoded picture itself, when nothing in it changed
+  Frame converted_;  // a whole conversion, for formats converted by swscale, whose runs are copied from it
+  // prepare()'s own: the pictures it fills, each handed out while the queue
+  // or the encoder holds it, and the flags of the last comparison.
+  std::vector<Frame> spares_;
+  ChangedBlocks blocks_;
   Scaler scaler_;
   YuvEncoding encoding_;  // the matrix and range of a YUV output
   bool own_kernel_ = false;

@@ -34,11 +34,18 @@ class QueuedWriter final : public Writer {
 
   void write(PVideoFrame frame, std::vector<uint8_t> audio, const FrameOrigin& origin) override {
     if (failed_) rethrow();
-    PassThrough pass = sink_->prepare(*frame, origin);
-    size_t bytes = static_cast<size_t>(frame->GetPitch()) * frame->GetHeight() + audio.size();
-    if (pass)
-      for (const AVBufferRef* b : pass.decoded->buf)
+    PassThrough pass = sink_->prepare(frame, origin);
+    size_t bytes = audio.size();
+    if (pass) {
+      // The picture is made: the module's frame is let go now, unless the
+      // encode thread still has blocks of it to convert.
+      frame = nullptr;
+      for (const AVBufferRef* b : pass.picture->buf)
         if (b) bytes += b->size;
+      if (pass.pending) bytes += static_cast<size_t>(pass.pending->GetPitch()) * pass.pending->GetHeight();
+    } else {
+      bytes += static_cast<size_t>(frame->GetPitch()) * frame->GetHeight();
+    }
     if (!queue_.push(Item{std::move(frame), std::move(audio), std::move(pass)},
                      std::max(bytes, kEncodeQueueBytes / 6)))
       rethrow();
@@ -57,7 +64,7 @@ class QueuedWriter final : public Writer {
 
  private:
   struct Item {
-    PVideoFrame frame;
+    PVideoFrame frame;  // empty when pass holds the picture
     std::vector<uint8_t> audio;
     PassThrough pass;
   };
@@ -68,7 +75,7 @@ class QueuedWriter final : public Writer {
     try {
       while (auto item = queue_.pop()) {
         if (stopping()) break;
-        sink_->encode(*item->frame, item->pass, item->audio);
+        sink_->encode(item->frame, item->pass, item->audio);
       }
       if (!stopping()) sink_->close([this] { return stopping(); });
     } catch (...) {

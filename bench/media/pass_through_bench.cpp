@@ -115,22 +115,20 @@ void BM_ChangedBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedBlocks)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The whole pass-through of one frame: comparison, decoded samples copied,
-// changed blocks converted back.
+// The whole pass-through of one frame, as the writer runs it over the band
+// pool: comparison, decoded samples copied, changed blocks converted back.
 void BM_PassThrough(benchmark::State& state) {
   Pairs pairs(static_cast<int>(state.range(0)));
   const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights({});
   std::vector<media::Frame> out;
   for (int i = 0; i < kCycle; ++i) out.push_back(yuv420_frame(99));
+  media::ChangedBlocks blocks;
   int i = 0;
   for (auto _ : state) {
-    media::PassThrough pass;
-    pass.decoded = pairs.decoded[i];
-    media::find_changed_blocks(pairs.module[i].data(), kPitch, pairs.given[i].data(), kPitch, kWidth, kHeight, 1, 1,
-                               pass.changed);
     AVFrame* p = out[i].get();
     const uint8_t* rgb = pairs.module[i].data();
-    media::assemble_picture(pass, p, [&](const media::BlockRun& run) {
+    const media::PassThroughInput in{rgb, kPitch, pairs.given[i].data(), kPitch, pairs.decoded[i].get()};
+    media::assemble_pass_through(in, p, blocks, [&](const media::BlockRun& run) {
       const media::Yuv420Planes planes{p->data[0] + run.x0, p->data[1] + run.x0 / 2, p->data[2] + run.x0 / 2,
                                        p->linesize[0],      p->linesize[1],          p->linesize[2]};
       media::rgb32_to_yuv420(rgb + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, weights, run.y0, run.y1);
@@ -138,8 +136,9 @@ void BM_PassThrough(benchmark::State& state) {
     benchmark::ClobberMemory();
     i = (i + 1) % kCycle;
   }
+  state.counters["threads"] = media::ParallelBands::shared().threads();
 }
-BENCHMARK(BM_PassThrough)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassThrough)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What it replaces: the whole picture converted back, on one thread.
 void BM_WholeBackConversion(benchmark::State& state) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
+#include <random>
+#include <vector>
 
 #include "host/video_frame.h"
+#include "media/parallel_bands.h"
 #include "media/source_clip.h"
 #include "media/writer.h"
 #include "tests/media/ffmpeg_fixture.h"
@@ -111,5 +115,106 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PassThroughFormats,
                                            Layout{"yuv420p10le", "-c:v ffv1", 1, 1, 2},
                                            Layout{"yuv422p", "-c:v ffv1", 1, 0, 1}),
                          [](const auto& info) { return std::string(info.param.pix_fmt); });
+
+// The one pass that builds the encoder's picture, on a pool of its own so
+// that the rows split into bands even on a small machine.
+struct Assembly {
+  AVPixelFormat format;
+  int width, height;
+};
+
+class AssemblyFormats : public ::testing::TestWithParam<Assembly> {};
+
+// Every sample of an unchanged block is the decoded one; changed blocks are
+// left to the converter, which sees each of them once and nothing else; the
+// flags are those of the plain comparison.
+TEST_P(AssemblyFormats, CopiesUnchangedBlocksAndHandsOnTheChangedOnes) {
+  const Assembly& a = GetParam();
+  std::mt19937 random(7);
+  auto picture = [&](uint8_t fill, bool noise) {
+    media::Frame f = media::make_frame();
+    f->format = a.format;
+    f->width = a.width;
+    f->height = a.height;
+    EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+    for (int p = 0; p < 4 && f->buf[p]; ++p)
+      for (size_t i = 0; i < f->buf[p]->size; ++i)
+        f->buf[p]->data[i] = noise ? static_cast<uint8_t>(random() % 200) : fill;  // never the fill
+    return f;
+  };
+  const media::Frame decoded = picture(0, true);
+  media::Frame out = picture(0xEE, false);
+
+  const int pitch = a.width * 4 + 32;
+  std::vector<uint8_t> given(static_cast<size_t>(pitch) * a.height);
+  for (auto& b : given) b = static_cast<uint8_t>(random());
+  std::vector<uint8_t> module = given;
+  auto pixel = [&](int x, int y) { return module.data() + static_cast<size_t>(a.height - 1 - y) * pitch + 4 * x; };
+  // Scattered pixels, the corners, both sides of band edges, and one
+  // change to a fourth byte alone, which is no change.
+  std::vector<std::pair<int, int>> touched{{0, 0}, {a.width - 1, a.height - 1}, {a.width - 1, 0}};
+  for (int i = 0; i < 40; ++i) touched.emplace_back(random() % a.width, random() % a.height);
+  for (int y = a.height / 3 - 3; y < a.height / 3 + 3; ++y) touched.emplace_back(a.width / 2, y);
+  for (auto [x, y] : touched) pixel(x, y)[random() % 3] ^= 0x10;
+  pixel(5, a.height / 2)[3] ^= 0xFF;
+
+  const media::PassThroughInput in{module.data(), pitch, given.data(), pitch, decoded.get()};
+  media::ChangedBlocks changed, plain;
+  std::mutex mutex;
+  std::vector<media::BlockRun> runs;
+  media::ParallelBands pool(3);
+  media::assemble_pass_through(
+      in, out.get(), changed,
+      [&](const media::BlockRun& run) {
+        std::lock_guard lock(mutex);
+        runs.push_back(run);
+      },
+      pool);
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(a.format);
+  media::find_changed_blocks(module.data(), pitch, given.data(), pitch, a.width, a.height, d->log2_chroma_w,
+                             d->log2_chroma_h, plain);
+  ASSERT_EQ(changed.flags, plain.flags);
+  EXPECT_EQ(changed.changed, plain.changed);
+  EXPECT_GT(changed.changed, 10);
+
+  // Each changed block in exactly one run, and only changed blocks.
+  std::vector<int> seen(changed.flags.size(), 0);
+  for (const media::BlockRun& run : runs) {
+    const int row = run.y0 >> changed.log2_h;
+    EXPECT_EQ(run.y0, row << changed.log2_h);
+    EXPECT_EQ(run.y1, std::min(a.height, (row + 1) << changed.log2_h));
+    for (int c = run.x0 >> changed.log2_w; (c << changed.log2_w) < run.x1; ++c) {
+      EXPECT_TRUE(changed.at(c, row)) << "block " << c << "," << row << " converted but unchanged";
+      ++seen[static_cast<size_t>(row) * changed.columns + c];
+    }
+  }
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], changed.flags[i]) << "block " << i;
+
+  // The samples: decoded in unchanged blocks, untouched in changed ones.
+  for (int c = 0; c < d->nb_components; ++c) {
+    const AVComponentDescriptor& comp = d->comp[c];
+    const bool chroma = c == 1 || c == 2;
+    const int sw = chroma ? d->log2_chroma_w : 0, sh = chroma ? d->log2_chroma_h : 0;
+    const int w = -((-a.width) >> sw), h = -((-a.height) >> sh);
+    const int bytes = (comp.depth + 7) / 8;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t at = static_cast<size_t>(y) * out->linesize[comp.plane] + x * comp.step + comp.offset;
+        const bool block_changed = changed.at((x << sw) >> changed.log2_w, (y << sh) >> changed.log2_h);
+        for (int b = 0; b < bytes; ++b) {
+          const size_t from = static_cast<size_t>(y) * decoded->linesize[comp.plane] + x * comp.step + comp.offset + b;
+          const uint8_t want = block_changed ? 0xEE : decoded->data[comp.plane][from];
+          ASSERT_EQ(out->data[comp.plane][at + b], want)
+              << av_get_pix_fmt_name(a.format) << " component " << c << " sample " << x << "," << y;
+        }
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AssemblyFormats,
+                         ::testing::Values(Assembly{AV_PIX_FMT_YUV420P, 70, 402}, Assembly{AV_PIX_FMT_YUV422P, 69, 301},
+                                           Assembly{AV_PIX_FMT_YUV420P10LE, 66, 300},
+                                           Assembly{AV_PIX_FMT_YUV444P, 67, 257}, Assembly{AV_PIX_FMT_NV12, 68, 390}),
+                         [](const auto& info) { return std::string(av_get_pix_fmt_name(info.param.format)); });
 
 }  // namespace

@@ -27,6 +27,10 @@ bool can_pass_through(const AVFrame* decoded, AVPixelFormat format, int width, i
 
 namespace {
 
+// Block rows compared, then filled, as one: 32 lines of two 1080p RGB32
+// pictures fit a core's own cache.
+constexpr int kChunkRows = 16;
+
 // One plane's share of a block: its bytes a sample and how its columns and
 // lines scale from the picture's.
 struct PlaneLayout {
@@ -88,26 +92,38 @@ void assemble_pass_through(const PassThroughInput& in, AVFrame* out, ChangedBloc
   // lines are still in the cache.
   bands.run(changed.rows, [&](int first, int last) {
     int found = 0;
-    for (int r = first; r < last; ++r) {
-      const int y0 = r << log2_h, y1 = std::min(height, (r + 1) << log2_h);
-      uint8_t* flags = changed.flags.data() + static_cast<size_t>(r) * changed.columns;
-      std::memset(flags, 0, changed.columns);
-      const int n = mark_changed_row(in.module, in.module_pitch, in.given, in.given_pitch, width, height, y0, y1,
-                                     log2_w, flags);
-      found += n;
-      if (n == 0) {
-        copy_area(decoded, out, planes, plane_count, 0, width, y0, y1);
-        continue;
+    // Chunks of rows, the last first: each chunk is compared bottom row
+    // first and then filled top row first, so the RGB32 pictures (bottom
+    // line first) and the planes (top line first) are both walked in memory
+    // order, which the processor's prefetching follows best, while the
+    // chunk's lines are still in the cache for the converter.
+    for (int chunk_end = last; chunk_end > first; chunk_end -= kChunkRows) {
+      const int chunk_begin = std::max(first, chunk_end - kChunkRows);
+      int counts[kChunkRows];
+      for (int r = chunk_end - 1; r >= chunk_begin; --r) {
+        uint8_t* flags = changed.flags.data() + static_cast<size_t>(r) * changed.columns;
+        std::memset(flags, 0, changed.columns);
+        counts[r - chunk_begin] = mark_changed_row(in.module, in.module_pitch, in.given, in.given_pitch, width, height,
+                                                   r << log2_h, std::min(height, (r + 1) << log2_h), log2_w, flags);
+        found += counts[r - chunk_begin];
       }
-      for (int c = 0; c < changed.columns;) {
-        const uint8_t kind = flags[c];
-        const int start = c;
-        while (c < changed.columns && flags[c] == kind) ++c;
-        const int x0 = start << log2_w, x1 = std::min(width, c << log2_w);
-        if (!kind)
-          copy_area(decoded, out, planes, plane_count, x0, x1, y0, y1);
-        else if (convert)
-          convert(BlockRun{x0, x1, y0, y1});
+      for (int r = chunk_begin; r < chunk_end; ++r) {
+        const int y0 = r << log2_h, y1 = std::min(height, (r + 1) << log2_h);
+        if (counts[r - chunk_begin] == 0) {
+          copy_area(decoded, out, planes, plane_count, 0, width, y0, y1);
+          continue;
+        }
+        const uint8_t* flags = changed.flags.data() + static_cast<size_t>(r) * changed.columns;
+        for (int c = 0; c < changed.columns;) {
+          const uint8_t kind = flags[c];
+          const int start = c;
+          while (c < changed.columns && flags[c] == kind) ++c;
+          const int x0 = start << log2_w, x1 = std::min(width, c << log2_w);
+          if (!kind)
+            copy_area(decoded, out, planes, plane_count, x0, x1, y0, y1);
+          else if (convert)
+            convert(BlockRun{x0, x1, y0, y1});
+        }
       }
     }
     total += found;

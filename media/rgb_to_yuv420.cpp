@@ -33,7 +33,10 @@ static inline __attribute__((always_inline)) void rgb32_to_yuv420_lines(const ui
   assert(first % 2 == 0 && first <= last && last <= height);
   const RgbToYuvWeights w = weights;  // a local copy the vectoriser can keep in registers
   const int offset = (w.y_offset << 15) + kHalf;
-  for (int y = first; y < last; y += 2) {
+  if (first >= last) return;
+  // Bottom line first: the RGB32 picture is read in memory order, which the
+  // processor's prefetching follows best.
+  for (int y = first + (last - first - 1) / 2 * 2; y >= first; y -= 2) {
     const int y2 = std::min(y + 1, height - 1);
     // Line y of the picture is row height - 1 - y in memory.
     const uint8_t* top = rgb + static_cast<ptrdiff_t>(height - 1 - y) * pitch;

@@ -5,7 +5,10 @@
 // kernel (one thread, and the process's band pool), swscale and zimg.
 //
 // Every case cycles over four frames (or pairs), 32 MB or more, so the
-// pictures come from memory rather than from the last-level cache.
+// pictures come from memory rather than from the last-level cache. The copy,
+// the comparison and the pass-through also run on one pair again and again
+// (second argument 1), as when the comparison follows the module's copy of
+// the same pictures.
 #include <benchmark/benchmark.h>
 #include <zimg.h>
 
@@ -58,16 +61,17 @@ std::vector<uint8_t> rgb_of(const AVFrame* f) {
 }
 
 void BM_FrameCopy(benchmark::State& state) {
-  std::vector<std::vector<uint8_t>> from(kCycle, std::vector<uint8_t>(kRgbBytes, 7));
-  std::vector<std::vector<uint8_t>> to(kCycle, std::vector<uint8_t>(kRgbBytes, 1));
+  const int cycle = static_cast<int>(state.range(0));
+  std::vector<std::vector<uint8_t>> from(cycle, std::vector<uint8_t>(kRgbBytes, 7));
+  std::vector<std::vector<uint8_t>> to(cycle, std::vector<uint8_t>(kRgbBytes, 1));
   int i = 0;
   for (auto _ : state) {
     std::memcpy(to[i].data(), from[i].data(), kRgbBytes);
     benchmark::ClobberMemory();
-    i = (i + 1) % kCycle;
+    i = (i + 1) % cycle;
   }
 }
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCopy)->Arg(kCycle)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The module's picture: the given one with solid bars over `percent` of it,
 // six of them spread over the frame as gauges are.
@@ -88,8 +92,8 @@ std::vector<uint8_t> with_bars(const std::vector<uint8_t>& given, int percent) {
 struct Pairs {
   std::vector<std::shared_ptr<const AVFrame>> decoded;
   std::vector<std::vector<uint8_t>> given, module;
-  explicit Pairs(int percent) {
-    for (int i = 0; i < kCycle; ++i) {
+  explicit Pairs(int percent, int cycle = kCycle) {
+    for (int i = 0; i < cycle; ++i) {
       media::Frame f = yuv420_frame(11 + i);
       given.push_back(rgb_of(f.get()));
       module.push_back(with_bars(given.back(), percent));
@@ -102,26 +106,28 @@ struct Pairs {
 };
 
 void BM_ChangedBlocks(benchmark::State& state) {
-  Pairs pairs(static_cast<int>(state.range(0)));
+  const int cycle = static_cast<int>(state.range(1));
+  Pairs pairs(static_cast<int>(state.range(0)), cycle);
   media::ChangedBlocks blocks;
   int i = 0;
   for (auto _ : state) {
     media::find_changed_blocks(pairs.module[i].data(), kPitch, pairs.given[i].data(), kPitch, kWidth, kHeight, 1, 1,
                                blocks);
     benchmark::DoNotOptimize(blocks.changed);
-    i = (i + 1) % kCycle;
+    i = (i + 1) % cycle;
   }
   state.counters["changed_blocks_%"] = 100.0 * blocks.changed / (blocks.columns * blocks.rows);
 }
-BENCHMARK(BM_ChangedBlocks)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedBlocks)->ArgsProduct({{0, 5, 20}, {kCycle, 1}})->Unit(benchmark::kMillisecond);
 
 // The whole pass-through of one frame, as the writer runs it over the band
 // pool: comparison, decoded samples copied, changed blocks converted back.
 void BM_PassThrough(benchmark::State& state) {
-  Pairs pairs(static_cast<int>(state.range(0)));
+  const int cycle = static_cast<int>(state.range(1));
+  Pairs pairs(static_cast<int>(state.range(0)), cycle);
   const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights({});
   std::vector<media::Frame> out;
-  for (int i = 0; i < kCycle; ++i) out.push_back(yuv420_frame(99));
+  for (int i = 0; i < cycle; ++i) out.push_back(yuv420_frame(99));
   media::ChangedBlocks blocks;
   int i = 0;
   for (auto _ : state) {
@@ -134,11 +140,11 @@ void BM_PassThrough(benchmark::State& state) {
       media::rgb32_to_yuv420(rgb + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, weights, run.y0, run.y1);
     });
     benchmark::ClobberMemory();
-    i = (i + 1) % kCycle;
+    i = (i + 1) % cycle;
   }
   state.counters["threads"] = media::ParallelBands::shared().threads();
 }
-BENCHMARK(BM_PassThrough)->Arg(0)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PassThrough)->ArgsProduct({{0, 5, 20}, {kCycle, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What it replaces: the whole picture converted back, on one thread.
 void BM_WholeBackConversion(benchmark::State& state) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "signal/channel_survey.h"
+#include "signal/conditioned_reader.h"
 #include "signal/frame_outcomes.h"
+#include "signal/train_detect.h"
 #include "tests/signal/train_samples.h"
 
 namespace {
@@ -40,6 +47,12 @@ TEST_P(CleanIdentity, LeavesEverySampleAsItWas) {
     EXPECT_TRUE(counts.train);
     EXPECT_EQ(counts.changed, 0);
     EXPECT_EQ(out, in) << "seed " << seed;
+    // So also when the train's shape is known from a survey, as the command gives it.
+    const sig::TrainEvidence known = sig::find_pulse_train(in, c.rate);
+    ASSERT_TRUE(known.found);
+    std::vector<int32_t> out_known(in.size());
+    EXPECT_EQ(sig::condition_pulse_train(in, c.rate, out_known, &known).changed, 0);
+    EXPECT_EQ(out_known, in) << "seed " << seed << ", shape known";
   }
 }
 
@@ -101,6 +114,88 @@ TEST(Conditioning, RemovesSpikesRingingAndOvershoot) {
     sig::condition_pulse_train(bad, rate, out);
     EXPECT_EQ(sig::decode_window(out, rate), want) << f.what;
   }
+}
+
+// A glitch the transmitter sent (a pulse missing from one frame) on a
+// lossless recording is the signal's own: it reaches the decoder as it is,
+// even though the survey's shape says every frame has eight.
+TEST(Conditioning, KeepsALosslessGlitch) {
+  TrainSamples p;
+  p.train.fixed_widths = {1100, 1900, 1500, 1300, 1700, 1000, 2000, 1520};
+  const int32_t rate = p.rate;
+  const synth::PulseTrain train(p.train);
+  auto in = make_samples(p, 0, rate / 8);
+  const sig::TrainEvidence known = sig::find_pulse_train(in, rate);
+  ASSERT_TRUE(known.found);
+  ASSERT_EQ(known.channel_count, 8);
+  const double pulse = train.rising_edge_us(2, 4);
+  for (auto i = static_cast<size_t>((pulse - 100) * rate / 1e6); i < (pulse + p.train.pulse_us + 100) * rate / 1e6; ++i)
+    in[i] = in[0];  // the idle level
+  std::vector<int32_t> out(in.size());
+  EXPECT_EQ(sig::condition_pulse_train(in, rate, out, &known).changed, 0);
+  EXPECT_EQ(out, in);
+}
+
+// What a stereo encoder short of bits does to the train's channel, made by
+// hand: the levels wander (a sum of tones of 1 to 4 kHz, a third of the
+// swing in all) and bumps of a few samples rise half way to the other
+// level. The raw decode miscounts frames; conditioned, with the shape the
+// survey saw, every frame has the clean decode's count and widths within
+// 30 us of it.
+TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
+  TrainSamples p;
+  p.train.fixed_widths = {1100, 1900, 1500, 1300, 1700, 1000, 2000, 1520};
+  const int32_t rate = p.rate;
+  const int64_t count = rate / 2;  // 22 frames
+  const auto clean = make_samples(p, 0, count);
+  const double swing = p.train.level * 32767;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi), where(0.0, 1.0);
+  std::vector<double> noise(static_cast<size_t>(count), 0.0);
+  for (double f : {1100.0, 1700.0, 2600.0, 3900.0}) {
+    const double ph = phase(rng);
+    for (int64_t i = 0; i < count; ++i)
+      noise[static_cast<size_t>(i)] += swing / 12 * std::sin(2 * std::numbers::pi * f * i / rate + ph);
+  }
+  for (int b = 0; b < 300; ++b) {
+    const auto at = static_cast<int64_t>(where(rng) * count);
+    const double height = (where(rng) < 0.5 ? -1 : 1) * swing * (0.3 + 0.25 * where(rng));
+    for (int64_t d = -6; d <= 6; ++d)
+      if (at + d >= 0 && at + d < count) noise[static_cast<size_t>(at + d)] += height * std::exp(-d * d / 8.0);
+  }
+  std::vector<int32_t> buried(clean.size());
+  for (size_t i = 0; i < clean.size(); ++i) buried[i] = clean[i] + static_cast<int32_t>(std::lround(noise[i]));
+
+  auto raw = [&buried](int64_t start, std::span<int32_t> out) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      const int64_t k = start + static_cast<int64_t>(i);
+      out[i] = k >= 0 && k < static_cast<int64_t>(buried.size()) ? buried[static_cast<size_t>(k)] : 0;
+    }
+  };
+  sig::SurveyPlan plan;
+  plan.total_samples = count;
+  plan.rate = rate;
+  plan.windows = 3;
+  plan.window_ms = 120.0;
+  const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, 1);
+  ASSERT_TRUE(survey.has_train());
+  sig::ConditionedReader conditioned(raw, rate, &survey.train);
+
+  const int64_t spf = rate / 25;
+  std::vector<int32_t> window(static_cast<size_t>(2 * spf));
+  int32_t raw_wrong = 0;
+  for (int64_t n = 1; n < count / spf; ++n) {
+    telemetry::ChannelTable want, got;
+    sig::decode_window(std::span(clean).subspan(static_cast<size_t>((n - 1) * spf), window.size()), rate, &want);
+    ASSERT_EQ(want.channel_count, 8);
+    raw((n - 1) * spf, window);
+    raw_wrong += sig::decode_window(window, rate) != 8;
+    conditioned.read((n - 1) * spf, window);
+    sig::decode_window(window, rate, &got);
+    ASSERT_EQ(got.channel_count, 8) << "frame " << n;
+    for (int k = 1; k <= 8; ++k) EXPECT_NEAR(got.value[k], want.value[k], 30) << "frame " << n << ", channel " << k;
+  }
+  EXPECT_GT(raw_wrong, 0) << "the fixture buries too little to show the rebuild";
 }
 
 TEST(DecodeTally, CountsAndStretches) {

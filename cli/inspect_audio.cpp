@@ -23,6 +23,9 @@ namespace {
 
 constexpr double kRunSeconds = 1.0;  // of frames a thread decodes at a time: a
                                      // few pieces' overlap is lost per run
+// The most a block holds: a run for every worker, unless that is more than
+// this (many CPUs, many channels, high rates); then fewer runs a block.
+constexpr int64_t kBlockBytes = int64_t{16} << 20;
 
 // The survey reads the same windows of every channel: each is read once, for
 // all of them, and kept.
@@ -93,6 +96,8 @@ class TrainPass {
     workers_ = threads_ > 1 ? threads_ - 1 : 1;  // the reading thread is the other one
     run_ = std::max(1, static_cast<int>(std::ceil(kRunSeconds * fps_.num / fps_.den)));
     frame_bytes_ = static_cast<size_t>(reader_->channels() * bytes_per_sample(reader_->sample_type()));
+    const int64_t run_bytes = static_cast<int64_t>(kRunSeconds * reader_->rate()) * static_cast<int64_t>(frame_bytes_);
+    block_runs_ = static_cast<int>(std::clamp<int64_t>(kBlockBytes / std::max<int64_t>(run_bytes, 1), 1, workers_));
     for (int c : trains_) found_[static_cast<size_t>(c - 1)].frames.resize(static_cast<size_t>(frames_ - 1));
   }
 
@@ -136,7 +141,7 @@ class TrainPass {
 
   void load(Block& b, int first) {
     b.first = first;
-    b.last = std::min(first + run_ * workers_ - 1, frames_ - 1);
+    b.last = std::min(first + run_ * block_runs_ - 1, frames_ - 1);
     b.span = sig::frames_raw_span(b.first, b.last, reader_->rate(), fps_);
     b.bytes.resize(static_cast<size_t>(b.span.count) * frame_bytes_);
     reader_->read(b.bytes.data(), b.span.start, b.span.count);
@@ -184,6 +189,7 @@ class TrainPass {
   int threads_;
   int workers_ = 1;
   int run_ = 1;  // frames
+  int block_runs_ = 1;
   size_t frame_bytes_ = 1;
 };
 
@@ -194,14 +200,18 @@ std::vector<ChannelFindings> inspect_stream(const std::string& path, const Video
   std::vector<ChannelFindings> found(static_cast<size_t>(std::max(stream.channels, 0)));
   if (found.empty() || stream.rate <= 0) return found;
   const sig::SurveyPlan plan = survey_plan(stream, vi);
-  SurveyWindows windows(media::open_audio_stream(path, stream));
   std::vector<int> trains;
-  for (int c = 1; c <= stream.channels; ++c) {
-    ChannelFindings& f = found[static_cast<size_t>(c - 1)];
-    f.survey = sig::survey_channel(
-        [&windows, c](int64_t start, std::span<int32_t> out) { windows.read(c, start, out); }, plan, stream.ordinal, c);
-    f.level_dbfs = level_dbfs(windows, c, plan, f.survey);
-    if (f.survey.has_train()) trains.push_back(c);
+  {
+    // Its reader and what it decoded go before the pass starts.
+    SurveyWindows windows(media::open_audio_stream(path, stream));
+    for (int c = 1; c <= stream.channels; ++c) {
+      ChannelFindings& f = found[static_cast<size_t>(c - 1)];
+      f.survey = sig::survey_channel(
+          [&windows, c](int64_t start, std::span<int32_t> out) { windows.read(c, start, out); }, plan,
+          stream.ordinal, c);
+      f.level_dbfs = level_dbfs(windows, c, plan, f.survey);
+      if (f.survey.has_train()) trains.push_back(c);
+    }
   }
   if (!trains.empty() && vi.num_frames >= 2 && vi.fps_numerator > 0)
     TrainPass(path, vi, stream, found, trains, threads).run();

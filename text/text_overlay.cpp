@@ -1,6 +1,6 @@
 #include "text/text_overlay.h"
 
-#include <new>
+#include <cstdlib>
 
 #include "text/coverage_build.h"
 #include "text/memory_context.h"
@@ -15,7 +15,7 @@ TextOverlay::TextOverlay(int32_t frame_width_, int32_t frame_height_, const char
   bits = dc->bits();
   // Zeroed, so that the map starts as (0, 0) everywhere and the extent empty.
   const size_t entries = static_cast<size_t>(frame_width) * static_cast<size_t>(frame_height);
-  coverage.reset(new (std::nothrow) uint8_t[2 * entries + 1]());
+  coverage.reset(static_cast<uint8_t*>(std::calloc(2 * entries + 1, 1)));
   if (!coverage) {
     dc.reset();
     bits = nullptr;
@@ -24,6 +24,8 @@ TextOverlay::TextOverlay(int32_t frame_width_, int32_t frame_height_, const char
 }
 
 TextOverlay::~TextOverlay() = default;
+
+void TextOverlay::FreeCoverage::operator()(uint8_t* p) const { std::free(p); }
 
 bool TextOverlay::valid() const { return dc != nullptr && coverage != nullptr; }
 

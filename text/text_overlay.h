@@ -50,7 +50,12 @@ class TextOverlay {
   // here directly must tell dc->mark_drawn().
   uint8_t* bits = nullptr;
   // frame_width x frame_height entries (t, h), the top picture line first.
-  std::unique_ptr<uint8_t[]> coverage;
+  // From calloc: the pages no text reaches are never touched and cost no
+  // memory (134 MB of map at 8192x8192).
+  struct FreeCoverage {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], FreeCoverage> coverage;
   bool stale = true;
 
  private:

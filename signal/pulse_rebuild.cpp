@@ -93,6 +93,48 @@ std::vector<std::pair<int32_t, int32_t>> best_chain(const std::vector<Candidate>
   return chain;
 }
 
+// A pulse the codec's noise drew a bump ahead of: where the frames before
+// and after agree on a pulse's place in the frame (a stick moving slowly)
+// and this frame's pulse lies far from it, a candidate at their place that
+// keeps the frame's spacings takes its place. A stick that really jumps has
+// no candidate there but noise, which rarely sits within kNeighbourUs of it.
+void mend_by_neighbours(const std::vector<Candidate>& c, std::vector<std::pair<int32_t, int32_t>>& chain,
+                        int32_t per_frame, double samples_per_us) {
+  const auto J = static_cast<size_t>(per_frame);
+  const double min_sp = kMinSpacingUs * samples_per_us, max_sp = kMaxSpacingUs * samples_per_us;
+  const double gap = kSyncGapUs * samples_per_us, near = kNeighbourUs * samples_per_us;
+  const double far = kMendUs * samples_per_us;
+  // Whole frames, by the chain index of their first pulse, consecutive in the chain.
+  std::vector<size_t> frames;
+  for (size_t k = 0; k + J <= chain.size(); ++k)
+    if (chain[k].second == 0 && chain[k + J - 1].second == per_frame - 1) frames.push_back(k);
+  auto at = [&](size_t k) { return static_cast<double>(c[static_cast<size_t>(chain[k].first)].at); };
+  // Twice, the second time from the frame's end, so that a pulse mended
+  // lets its neighbour's spacings be judged on the right place.
+  for (int pass = 0; pass < 2; ++pass)
+  for (size_t f = 1; f + 1 < frames.size(); ++f) {
+    const size_t a = frames[f - 1], m = frames[f], b = frames[f + 1];
+    if (m != a + J || b != m + J) continue;
+    for (size_t step = 1; step < J; ++step) {
+      const size_t j = pass == 0 ? step : J - step;
+      const double before = at(a + j) - at(a), after = at(b + j) - at(b);
+      if (std::abs(before - after) > near) continue;
+      const double want = at(m) + 0.5 * (before + after);
+      if (std::abs(at(m + j) - want) <= far) continue;
+      const double prev = at(m + j - 1);
+      const double next = j + 1 < J ? at(m + j + 1) : at(b);
+      int32_t best = -1;
+      for (int32_t i = 0; i < static_cast<int32_t>(c.size()); ++i) {
+        const double t = c[static_cast<size_t>(i)].at;
+        if (std::abs(t - want) > near || t - prev < min_sp || t - prev > max_sp) continue;
+        if (j + 1 < J ? (next - t < min_sp || next - t > max_sp) : next - t <= gap) continue;
+        if (best < 0 || c[static_cast<size_t>(i)].score > c[static_cast<size_t>(best)].score) best = i;
+      }
+      if (best >= 0) chain[m + j].first = best;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -151,8 +193,9 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
     if (s > kMinPulseScore && s >= score[static_cast<size_t>(i) - 1] && s > score[static_cast<size_t>(i) + 1])
       cands.push_back({i, s});
   }
-  const std::vector<std::pair<int32_t, int32_t>> chain = best_chain(cands, ev.channel_count + 1, spu);
+  std::vector<std::pair<int32_t, int32_t>> chain = best_chain(cands, ev.channel_count + 1, spu);
   if (chain.size() < static_cast<size_t>(ev.channel_count + 1)) return fit;  // not a frame's worth
+  mend_by_neighbours(cands, chain, ev.channel_count + 1, spu);
 
   // Each pulse's edges, from the levels beside them.
   std::vector<double> starts, ends, lengths, rise_steps, fall_steps;

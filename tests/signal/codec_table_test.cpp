@@ -116,17 +116,17 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
 
 // A voice on the other channel at 0.3 of full scale, or a quiet one. FFmpeg's
 // own AAC encoder at 96k starves the train's channel of bits beside a loud
-// voice: its levels wander by half the swing, and the rebuild places a
-// pulse wrong now and then (the last of a frame, a few hundred us off, 1 in
-// about 400 widths); MP3 at 48 kHz with a voice moves an edge by 100 us once.
-// Those rows' 99.9th percentiles are short of a few us, and bound as they are.
+// voice: its levels wander by half the swing, the train is rebuilt from its
+// structure, and its widths stray up to 50 us; MP3 at 48 kHz with a voice
+// moves an edge by 100 us once. Those rows are short of a few us at the
+// 99.9th percentile, and bound as they are.
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecTable,
     ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 30}, CodecRow{"aac", 96000, 48000, 1, 0.0, 30},
                       CodecRow{"aac", 128000, 44100, 1, 0.0, 30}, CodecRow{"aac", 128000, 48000, 0, 0.0, 30},
                       CodecRow{"libopus", 96000, 48000, 1, 0.0, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.0, 30},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 30}, CodecRow{"aac", 96000, 44100, 0, 0.3, 600},
-                      CodecRow{"aac", 96000, 48000, 1, 0.3, 300}, CodecRow{"aac", 128000, 44100, 1, 0.3, 30},
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 30}, CodecRow{"aac", 96000, 44100, 0, 0.3, 60},
+                      CodecRow{"aac", 96000, 48000, 1, 0.3, 60}, CodecRow{"aac", 128000, 44100, 1, 0.3, 30},
                       CodecRow{"aac", 128000, 48000, 0, 0.3, 35}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 30},
                       CodecRow{"libopus", 96000, 48000, 1, 0.3, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 35},
                       CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 120}),

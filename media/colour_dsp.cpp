@@ -9,10 +9,12 @@ ColourDsp colour_dsp_for(uint32_t flags) {
   ColourDsp dsp;
   dsp.rgb32_to_yuv420 = rgb32_to_yuv420_plain;
   dsp.yuv420_to_rgb32 = yuv420_to_rgb32_plain;
+  dsp.planar_yuv_to_rgb32 = planar_yuv_to_rgb32_plain;
 #if defined(__x86_64__) || defined(__i386__)
   if (flags & base::kCpuAvx2) {
     dsp.rgb32_to_yuv420 = rgb32_to_yuv420_avx2;
     dsp.yuv420_to_rgb32 = yuv420_to_rgb32_avx2;
+    dsp.planar_yuv_to_rgb32 = planar_yuv_to_rgb32_avx2;
   }
 #endif
   return dsp;

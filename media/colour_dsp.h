@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "media/planar_yuv_to_rgb32.h"
 #include "media/rgb_to_yuv420.h"
 #include "media/yuv420_to_rgb32.h"
 
@@ -16,6 +17,8 @@ struct ColourDsp {
   void (*yuv420_to_rgb32)(const uint8_t* y, int y_pitch, const uint8_t* u, int u_pitch, const uint8_t* v, int v_pitch,
                           int width, int height, uint8_t* rgb, int pitch, const YuvToRgbWeights& weights, int first,
                           int last) = nullptr;
+  void (*planar_yuv_to_rgb32)(const PlanarYuv& in, int width, int height, uint8_t* rgb, int pitch,
+                              const YuvToRgbWeights& weights, int first, int last) = nullptr;
 };
 
 // The plain versions, with each one that flags (and this processor) allow in
@@ -38,5 +41,10 @@ void yuv420_to_rgb32_plain(const uint8_t* y, int y_pitch, const uint8_t* u, int 
 void yuv420_to_rgb32_avx2(const uint8_t* y, int y_pitch, const uint8_t* u, int u_pitch, const uint8_t* v, int v_pitch,
                           int width, int height, uint8_t* rgb, int pitch, const YuvToRgbWeights& weights, int first,
                           int last);
+
+void planar_yuv_to_rgb32_plain(const PlanarYuv& in, int width, int height, uint8_t* rgb, int pitch,
+                               const YuvToRgbWeights& weights, int first, int last);
+void planar_yuv_to_rgb32_avx2(const PlanarYuv& in, int width, int height, uint8_t* rgb, int pitch,
+                              const YuvToRgbWeights& weights, int first, int last);
 
 }  // namespace media

@@ -27,6 +27,7 @@ extern "C" {
 #include "media/ffmpeg_helpers.h"
 #include "media/parallel_bands.h"
 #include "media/pass_through.h"
+#include "media/planar_yuv_to_rgb32.h"
 #include "media/rgb_to_yuv420.h"
 #include "media/yuv420_to_rgb32.h"
 
@@ -198,6 +199,38 @@ void BM_ForwardOwnKernel(benchmark::State& state) {
   state.counters["threads"] = pooled ? media::ParallelBands::shared().threads() : 1;
 }
 BENCHMARK(BM_ForwardOwnKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The general planar kernel (deep samples, 4:2:2) on one thread: 10-bit
+// 4:2:0, 8-bit 4:2:2 and 10-bit 4:2:2, BT.709 limited range.
+void BM_ForwardPlanar(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0)), sy = static_cast<int>(state.range(1));
+  const int bytes = depth > 8 ? 2 : 1, ch = kHeight >> sy;
+  std::mt19937 random(5);
+  std::vector<std::vector<uint8_t>> planes;
+  for (int i = 0; i < 3 * kCycle; ++i) {
+    std::vector<uint8_t> p(static_cast<size_t>(kWidth) * (i % 3 ? ch / 2 * 2 : kHeight) * bytes);
+    for (size_t k = 0; k < p.size(); k += bytes) {
+      const uint32_t v = (16u << (depth - 8)) + random() % (220u << (depth - 8));
+      p[k] = static_cast<uint8_t>(v);
+      if (bytes == 2) p[k + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    planes.push_back(std::move(p));
+  }
+  std::vector<std::vector<uint8_t>> rgb(kCycle, std::vector<uint8_t>(kRgbBytes));
+  const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights({media::YuvMatrix::kBt709, false}, depth);
+  int i = 0;
+  for (auto _ : state) {
+    const media::PlanarYuv in{{planes[3 * i].data(), planes[3 * i + 1].data(), planes[3 * i + 2].data()},
+                              {kWidth * bytes, kWidth / 2 * bytes, kWidth / 2 * bytes},
+                              depth,
+                              1,
+                              sy};
+    media::planar_yuv_to_rgb32(in, kWidth, kHeight, rgb[i].data(), kPitch, weights);
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+}
+BENCHMARK(BM_ForwardPlanar)->Args({10, 1})->Args({8, 0})->Args({10, 0})->Unit(benchmark::kMillisecond);
 
 // swscale, BT.709 limited range, bottom line first as the host wants:
 // its default (fast) path, and the accurate one.

@@ -97,41 +97,76 @@ std::vector<std::pair<int32_t, int32_t>> best_chain(const std::vector<Candidate>
 // and after agree on a pulse's place in the frame (a stick moving slowly)
 // and this frame's pulse lies far from it, a candidate at their place that
 // keeps the frame's spacings takes its place. A stick that really jumps has
-// no candidate there but noise, which rarely sits within kNeighbourUs of it.
+// no candidate there but noise, which rarely sits that close.
 void mend_by_neighbours(const std::vector<Candidate>& c, std::vector<std::pair<int32_t, int32_t>>& chain,
                         int32_t per_frame, double samples_per_us) {
   const auto J = static_cast<size_t>(per_frame);
   const double min_sp = kMinSpacingUs * samples_per_us, max_sp = kMaxSpacingUs * samples_per_us;
   const double gap = kSyncGapUs * samples_per_us, near = kNeighbourUs * samples_per_us;
-  const double far = kMendUs * samples_per_us;
+  const double far = kMendUs * samples_per_us, slack = kMendSlackUs * samples_per_us;
   // Whole frames, by the chain index of their first pulse, consecutive in the chain.
   std::vector<size_t> frames;
   for (size_t k = 0; k + J <= chain.size(); ++k)
     if (chain[k].second == 0 && chain[k + J - 1].second == per_frame - 1) frames.push_back(k);
   auto at = [&](size_t k) { return static_cast<double>(c[static_cast<size_t>(chain[k].first)].at); };
-  // Twice, the second time from the frame's end, so that a pulse mended
-  // lets its neighbour's spacings be judged on the right place.
-  for (int pass = 0; pass < 2; ++pass)
-  for (size_t f = 1; f + 1 < frames.size(); ++f) {
-    const size_t a = frames[f - 1], m = frames[f], b = frames[f + 1];
-    if (m != a + J || b != m + J) continue;
-    for (size_t step = 1; step < J; ++step) {
-      const size_t j = pass == 0 ? step : J - step;
+  std::vector<double> want(J), reach(J);
+  std::vector<char> off(J);
+  // The frames next to it on both sides, or at a stretch's end the two
+  // next to it on one side; consecutive in the chain.
+  auto whole = [&](size_t f, ptrdiff_t d) {
+    const auto g = static_cast<ptrdiff_t>(f) + d;
+    return g >= 0 && g < static_cast<ptrdiff_t>(frames.size()) &&
+           frames[static_cast<size_t>(g)] == frames[f] + static_cast<size_t>(d * static_cast<ptrdiff_t>(J));
+  };
+  for (size_t f = 0; f < frames.size(); ++f) {
+    ptrdiff_t da = -1, db = 1;
+    if (!whole(f, -1) || !whole(f, 1)) {
+      if (whole(f, 1) && whole(f, 2)) {
+        da = 1;
+        db = 2;
+      } else if (whole(f, -1) && whole(f, -2)) {
+        da = -2;
+        db = -1;
+      } else {
+        continue;
+      }
+    }
+    const size_t m = frames[f];
+    const size_t a = frames[static_cast<size_t>(static_cast<ptrdiff_t>(f) + da)];
+    const size_t b = frames[static_cast<size_t>(static_cast<ptrdiff_t>(f) + db)];
+    // The first pulse of whatever follows this frame in the chain, if anything does.
+    const bool followed = m + J < chain.size();
+    const size_t after_frame = m + J;
+    for (size_t j = 1; j < J; ++j) {
       const double before = at(a + j) - at(a), after = at(b + j) - at(b);
-      if (std::abs(before - after) > near) continue;
-      const double want = at(m) + 0.5 * (before + after);
-      if (std::abs(at(m + j) - want) <= far) continue;
-      const double prev = at(m + j - 1);
-      const double next = j + 1 < J ? at(m + j + 1) : at(b);
+      want[j] = at(m) + 0.5 * (before + after);
+      reach[j] = 0.5 * std::abs(before - after) + slack;
+      off[j] = std::abs(before - after) <= near && std::abs(at(m + j) - want[j]) > far;
+    }
+    // Neighbours that are off themselves are judged where they belong, so
+    // that two misplaced pulses in a row are both mended.
+    auto place = [&](size_t j) { return j == 0 || !off[j] ? at(m + j) : want[j]; };
+    const std::vector<std::pair<int32_t, int32_t>> kept(chain.begin() + static_cast<std::ptrdiff_t>(m),
+                                                        chain.begin() + static_cast<std::ptrdiff_t>(m + J));
+    for (size_t j = 1; j < J; ++j) {
+      if (!off[j]) continue;
+      const double prev = place(j - 1);
+      const double next = j + 1 < J ? place(j + 1) : followed ? at(after_frame) : 1e300;
       int32_t best = -1;
       for (int32_t i = 0; i < static_cast<int32_t>(c.size()); ++i) {
         const double t = c[static_cast<size_t>(i)].at;
-        if (std::abs(t - want) > near || t - prev < min_sp || t - prev > max_sp) continue;
+        if (std::abs(t - want[j]) > reach[j] || t - prev < min_sp || t - prev > max_sp) continue;
         if (j + 1 < J ? (next - t < min_sp || next - t > max_sp) : next - t <= gap) continue;
         if (best < 0 || c[static_cast<size_t>(i)].score > c[static_cast<size_t>(best)].score) best = i;
       }
       if (best >= 0) chain[m + j].first = best;
     }
+    // The frame as mended must keep its spacings (one pulse mended and its
+    // misplaced neighbour not could leave two on one place): else as it was.
+    bool keeps = !followed || at(after_frame) - at(m + J - 1) > gap;
+    for (size_t j = 1; j < J && keeps; ++j)
+      keeps = at(m + j) - at(m + j - 1) >= min_sp && at(m + j) - at(m + j - 1) <= max_sp;
+    if (!keeps) std::copy(kept.begin(), kept.end(), chain.begin() + static_cast<std::ptrdiff_t>(m));
   }
 }
 

@@ -45,11 +45,13 @@ constexpr double kPulseCost = 0.3;
 // The median level inside the chain's pulses and between them lie within
 // this fraction of the swing from the stretch's two levels.
 constexpr double kLevelAgreement = 0.15;
-// A pulse further than kMendUs from where the frames before and after it
-// put it, when they agree within kNeighbourUs, is taken from a candidate
-// within kNeighbourUs of their place (see mend_by_neighbours).
+// A pulse further than kMendUs from where the frames next to it put it,
+// when they agree within kNeighbourUs (sticks moving no faster than that in
+// two frames), is taken from a candidate there: within half their
+// disagreement and kMendSlackUs (see mend_by_neighbours).
 constexpr double kMendUs = 150.0;
-constexpr double kNeighbourUs = 60.0;
+constexpr double kNeighbourUs = 150.0;
+constexpr double kMendSlackUs = 60.0;
 // A pulse's two edges agree on its start within this (microseconds).
 constexpr double kEdgeAgreement = 20.0;
 constexpr double kRebuiltRampUs = 60.0;  // each rebuilt edge's ramp (3 samples or more)

@@ -139,63 +139,84 @@ TEST(Conditioning, KeepsALosslessGlitch) {
 // What a stereo encoder short of bits does to the train's channel, made by
 // hand: the levels wander (a sum of tones of 1 to 4 kHz, a third of the
 // swing in all) and bumps of a few samples rise half way to the other
-// level. The raw decode miscounts frames; conditioned, with the shape the
-// survey saw, every frame has the clean decode's count and widths within
-// 30 us of it.
+// level; in the second case also, in two frames, the last pulse is all but
+// swallowed (a third of its height) with a pulse-like bump 800 us after the
+// one before it, which the frames around put right. The raw decode
+// miscounts frames; conditioned, with the shape the survey saw, every frame
+// has the clean decode's count and widths within 30 us of it.
 TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
-  TrainSamples p;
-  p.train.fixed_widths = {1100, 1900, 1500, 1300, 1700, 1000, 2000, 1520};
-  const int32_t rate = p.rate;
-  const int64_t count = rate / 2;  // 22 frames
-  const auto clean = make_samples(p, 0, count);
-  const double swing = p.train.level * 32767;
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi), where(0.0, 1.0);
-  std::vector<double> noise(static_cast<size_t>(count), 0.0);
-  for (double f : {1100.0, 1700.0, 2600.0, 3900.0}) {
-    const double ph = phase(rng);
-    for (int64_t i = 0; i < count; ++i)
-      noise[static_cast<size_t>(i)] += swing / 12 * std::sin(2 * std::numbers::pi * f * i / rate + ph);
-  }
-  for (int b = 0; b < 300; ++b) {
-    const auto at = static_cast<int64_t>(where(rng) * count);
-    const double height = (where(rng) < 0.5 ? -1 : 1) * swing * (0.3 + 0.25 * where(rng));
-    for (int64_t d = -6; d <= 6; ++d)
-      if (at + d >= 0 && at + d < count) noise[static_cast<size_t>(at + d)] += height * std::exp(-d * d / 8.0);
-  }
-  std::vector<int32_t> buried(clean.size());
-  for (size_t i = 0; i < clean.size(); ++i) buried[i] = clean[i] + static_cast<int32_t>(std::lround(noise[i]));
-
-  auto raw = [&buried](int64_t start, std::span<int32_t> out) {
-    for (size_t i = 0; i < out.size(); ++i) {
-      const int64_t k = start + static_cast<int64_t>(i);
-      out[i] = k >= 0 && k < static_cast<int64_t>(buried.size()) ? buried[static_cast<size_t>(k)] : 0;
+  for (const bool swallowed : {false, true}) {
+    TrainSamples p;
+    p.train.fixed_widths = {1100, 1900, 1500, 1300, 1700, 1000, 2000, 1520};
+    const int32_t rate = p.rate;
+    const int64_t count = rate / 2;  // 22 frames
+    const auto clean = make_samples(p, 0, count);
+    const double swing = p.train.level * 32767;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi), where(0.0, 1.0);
+    std::vector<double> noise(static_cast<size_t>(count), 0.0);
+    for (double f : {1100.0, 1700.0, 2600.0, 3900.0}) {
+      const double ph = phase(rng);
+      for (int64_t i = 0; i < count; ++i)
+        noise[static_cast<size_t>(i)] += swing / 12 * std::sin(2 * std::numbers::pi * f * i / rate + ph);
     }
-  };
-  sig::SurveyPlan plan;
-  plan.total_samples = count;
-  plan.rate = rate;
-  plan.windows = 3;
-  plan.window_ms = 120.0;
-  const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, 1);
-  ASSERT_TRUE(survey.has_train());
-  sig::ConditionedReader conditioned(raw, rate, &survey.train);
+    for (int b = 0; b < 300; ++b) {
+      const auto at = static_cast<int64_t>(where(rng) * count);
+      const double height = (where(rng) < 0.5 ? -1 : 1) * swing * (0.3 + 0.25 * where(rng));
+      for (int64_t d = -6; d <= 6; ++d)
+        if (at + d >= 0 && at + d < count) noise[static_cast<size_t>(at + d)] += height * std::exp(-d * d / 8.0);
+    }
+    std::vector<int32_t> buried(clean.size());
+    for (size_t i = 0; i < clean.size(); ++i) buried[i] = clean[i] + static_cast<int32_t>(std::lround(noise[i]));
+    if (swallowed) {
+      const synth::PulseTrain train(p.train);
+      const int32_t idle = clean[0];
+      auto samples = [&](double from_us, double to_us) {
+        return std::pair{static_cast<size_t>(from_us * rate / 1e6), static_cast<size_t>(to_us * rate / 1e6)};
+      };
+      for (int64_t f : {6, 13}) {
+        const double last = train.rising_edge_us(f, 8);
+        const auto [a, b] = samples(last - 30, last + p.train.pulse_us + 30);
+        for (size_t i = a; i < b; ++i) buried[i] = idle + (buried[i] - idle) / 3;
+        const double bump = train.rising_edge_us(f, 7) + 800;
+        const auto [c, d] = samples(bump, bump + p.train.pulse_us);
+        for (size_t i = c; i < d; ++i) buried[i] = idle + static_cast<int32_t>(swing);
+      }
+    }
 
-  const int64_t spf = rate / 25;
-  std::vector<int32_t> window(static_cast<size_t>(2 * spf));
-  int32_t raw_wrong = 0;
-  for (int64_t n = 1; n < count / spf; ++n) {
-    telemetry::ChannelTable want, got;
-    sig::decode_window(std::span(clean).subspan(static_cast<size_t>((n - 1) * spf), window.size()), rate, &want);
-    ASSERT_EQ(want.channel_count, 8);
-    raw((n - 1) * spf, window);
-    raw_wrong += sig::decode_window(window, rate) != 8;
-    conditioned.read((n - 1) * spf, window);
-    sig::decode_window(window, rate, &got);
-    ASSERT_EQ(got.channel_count, 8) << "frame " << n;
-    for (int k = 1; k <= 8; ++k) EXPECT_NEAR(got.value[k], want.value[k], 30) << "frame " << n << ", channel " << k;
+    auto raw = [&buried](int64_t start, std::span<int32_t> out) {
+      for (size_t i = 0; i < out.size(); ++i) {
+        const int64_t k = start + static_cast<int64_t>(i);
+        out[i] = k >= 0 && k < static_cast<int64_t>(buried.size()) ? buried[static_cast<size_t>(k)] : 0;
+      }
+    };
+    sig::SurveyPlan plan;
+    plan.total_samples = count;
+    plan.rate = rate;
+    plan.windows = 3;
+    plan.window_ms = 120.0;
+    const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, 1);
+    ASSERT_TRUE(survey.has_train());
+    sig::ConditionedReader conditioned(raw, rate, &survey.train);
+
+    const int64_t spf = rate / 25;
+    std::vector<int32_t> window(static_cast<size_t>(2 * spf));
+    int32_t raw_wrong = 0;
+    for (int64_t n = 1; n < count / spf; ++n) {
+      telemetry::ChannelTable want, got;
+      sig::decode_window(std::span(clean).subspan(static_cast<size_t>((n - 1) * spf), window.size()), rate, &want);
+      ASSERT_EQ(want.channel_count, 8);
+      raw((n - 1) * spf, window);
+      raw_wrong += sig::decode_window(window, rate) != 8;
+      conditioned.read((n - 1) * spf, window);
+      sig::decode_window(window, rate, &got);
+      ASSERT_EQ(got.channel_count, 8) << "frame " << n << (swallowed ? ", pulses swallowed" : "");
+      for (int k = 1; k <= 8; ++k)
+        EXPECT_NEAR(got.value[k], want.value[k], 30)
+            << "frame " << n << ", channel " << k << (swallowed ? ", pulses swallowed" : "");
+    }
+    EXPECT_GT(raw_wrong, 0) << "the fixture buries too little to show the rebuild";
   }
-  EXPECT_GT(raw_wrong, 0) << "the fixture buries too little to show the rebuild";
 }
 
 TEST(DecodeTally, CountsAndStretches) {

@@ -1,8 +1,11 @@
 // A queue between one producer thread and one consumer thread, bounded by
 // the summed weight of its items (a count by default, or their bytes). An
-// item always goes into an empty queue, so one heavier than the bound still
-// passes, one at a time. close() wakes both sides: the producer's push then
-// fails and the consumer drains what is left before pop reports the end.
+// item always goes into a queue that holds nothing, so one heavier than the
+// bound still passes, one at a time. A consumer that takes an item with
+// take() instead of pop() keeps its weight counted until release(): the
+// item it works on still holds its room. close() wakes both sides: the
+// producer's push then fails and the consumer drains what is left before
+// pop reports the end.
 #pragma once
 
 #include <condition_variable>
@@ -22,7 +25,7 @@ class BoundedQueue {
   // False when the queue was closed; the item is then dropped.
   bool push(T item, size_t weight = 1) {
     std::unique_lock lock(mutex_);
-    space_.wait(lock, [&] { return closed_ || items_.empty() || held_ + weight <= capacity_; });
+    space_.wait(lock, [&] { return closed_ || held_ == 0 || held_ + weight <= capacity_; });
     if (closed_) return false;
     items_.emplace_back(std::move(item), weight);
     held_ += weight;
@@ -36,7 +39,7 @@ class BoundedQueue {
   // the queue is closed.
   bool wait_for_room(size_t weight) {
     std::unique_lock lock(mutex_);
-    space_.wait(lock, [&] { return closed_ || items_.empty() || held_ + weight <= capacity_; });
+    space_.wait(lock, [&] { return closed_ || held_ == 0 || held_ + weight <= capacity_; });
     return !closed_;
   }
 
@@ -50,6 +53,24 @@ class BoundedQueue {
     items_.pop_front();
     space_.notify_one();
     return item;
+  }
+
+  // Like pop(), but the item's weight stays counted until release(weight).
+  std::optional<T> take(size_t* weight) {
+    std::unique_lock lock(mutex_);
+    filled_.wait(lock, [&] { return closed_ || !items_.empty(); });
+    if (items_.empty()) return std::nullopt;
+    T item = std::move(items_.front().first);
+    *weight = items_.front().second;
+    items_.pop_front();
+    return item;
+  }
+
+  // The room of an item taken with take() is free again.
+  void release(size_t weight) {
+    std::lock_guard lock(mutex_);
+    held_ -= weight;
+    space_.notify_one();
   }
 
   void close() {

@@ -13,9 +13,9 @@ namespace media {
 
 namespace {
 
-// Between the filter and the encoder: one 1080p frame (with the decoded
-// picture behind it) and beyond, six small ones at most. Longer queues
-// bought no speed, only memory.
+// Between the filter and the encoder, the frame being encoded included: one
+// 1080p frame and beyond, six small ones at most. Longer queues bought no
+// speed, only memory.
 constexpr size_t kEncodeQueueBytes = size_t{12} << 20;
 
 // Runs one sink on an encode thread of its own behind a short queue.
@@ -73,9 +73,14 @@ class QueuedWriter final : public Writer {
 
   void run() {
     try {
-      while (auto item = queue_.pop()) {
+      // The frame being encoded keeps its room in the queue, so write()
+      // cannot have a third picture made and waiting beside the queued one.
+      size_t weight = 0;
+      while (auto item = queue_.take(&weight)) {
         if (stopping()) break;
         sink_->encode(item->frame, item->pass, item->audio);
+        item.reset();
+        queue_.release(weight);
       }
       if (!stopping()) sink_->close([this] { return stopping(); });
     } catch (...) {

@@ -64,6 +64,36 @@ TEST(BoundedQueue, WaitForRoomEndsWithRoomOrClose) {
   EXPECT_EQ(q.pop(), 3);
 }
 
+// An item taken with take() keeps its room until release(): a producer
+// waits for it even though nothing is queued, and a heavy item waits for a
+// queue that holds nothing at all.
+TEST(BoundedQueue, TakenItemsKeepTheirRoomUntilReleased) {
+  media::BoundedQueue<int> q(100);
+  ASSERT_TRUE(q.push(1, 70));
+  size_t weight = 0;
+  EXPECT_EQ(q.take(&weight), 1);
+  EXPECT_EQ(weight, 70u);
+  EXPECT_TRUE(q.wait_for_room(30));
+  std::atomic<int> stage{0};
+  std::thread producer([&] {
+    ASSERT_TRUE(q.push(2, 40));  // 70 still held: waits
+    stage = 1;
+    ASSERT_TRUE(q.push(3, 500));  // waits for nothing held
+    stage = 2;
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(stage, 0);
+  q.release(weight);
+  while (stage < 1) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(q.take(&weight), 2);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(stage, 1);  // 2 is taken, not released
+  q.release(weight);
+  producer.join();
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(q.pop(), 3);
+}
+
 TEST(BoundedQueue, CloseWakesTheProducerAndDrainsTheConsumer) {
   media::BoundedQueue<int> q(1);
   ASSERT_TRUE(q.push(7));

@@ -24,18 +24,18 @@ std::vector<int32_t> train_samples(int32_t rate, int64_t count) {
   return out;
 }
 
-// Frames of 30 fps audio, read as the module reads them, per iteration one frame.
-void BM_ConditionedFrameWindow(benchmark::State& state) {
-  const auto rate = static_cast<int32_t>(state.range(0));
+// Reads the frame windows of 30 fps audio through the conditioned reader as
+// the module reads them, one frame per iteration, wrapping at the end.
+void read_frame_windows(benchmark::State& state, const std::vector<int32_t>& samples, int32_t rate,
+                        const sig::TrainEvidence* known) {
   const int64_t spf = rate / 30;
-  const std::vector<int32_t> samples = train_samples(rate, 30 * spf * 20);  // 20 s, then wraps
   auto raw = [&samples](int64_t start, std::span<int32_t> out) {
     for (size_t i = 0; i < out.size(); ++i) {
       const int64_t k = start + static_cast<int64_t>(i);
       out[i] = k >= 0 && k < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(k)] : 0;
     }
   };
-  sig::ConditionedReader reader(raw, rate);
+  sig::ConditionedReader reader(raw, rate, known);
   std::vector<int32_t> window(static_cast<size_t>(2 * spf));
   int64_t n = 1;
   const int64_t frames = static_cast<int64_t>(samples.size()) / spf - 2;
@@ -44,6 +44,12 @@ void BM_ConditionedFrameWindow(benchmark::State& state) {
     benchmark::DoNotOptimize(window.data());
     n = n % frames + 1;
   }
+}
+
+// A clean train, 20 s of it.
+void BM_ConditionedFrameWindow(benchmark::State& state) {
+  const auto rate = static_cast<int32_t>(state.range(0));
+  read_frame_windows(state, train_samples(rate, 30 * (rate / 30) * 20), rate, nullptr);
 }
 BENCHMARK(BM_ConditionedFrameWindow)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
@@ -72,26 +78,9 @@ std::vector<int32_t> buried(std::vector<int32_t> s, int32_t rate) {
 
 void BM_RebuiltFrameWindow(benchmark::State& state) {
   const auto rate = static_cast<int32_t>(state.range(0));
-  const int64_t spf = rate / 30;
-  const std::vector<int32_t> samples = buried(train_samples(rate, 30 * spf * 20), rate);
-  auto raw = [&samples](int64_t start, std::span<int32_t> out) {
-    for (size_t i = 0; i < out.size(); ++i) {
-      const int64_t k = start + static_cast<int64_t>(i);
-      out[i] = k >= 0 && k < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(k)] : 0;
-    }
-  };
   // The shape a survey of the clean train sees, as the command passes it on.
-  const std::vector<int32_t> clean = train_samples(rate, rate / 5);
-  const sig::TrainEvidence known = sig::find_pulse_train(clean, rate);
-  sig::ConditionedReader reader(raw, rate, &known);
-  std::vector<int32_t> window(static_cast<size_t>(2 * spf));
-  int64_t n = 1;
-  const int64_t frames = static_cast<int64_t>(samples.size()) / spf - 2;
-  for (auto _ : state) {
-    reader.read((n - 1) * spf, window);
-    benchmark::DoNotOptimize(window.data());
-    n = n % frames + 1;
-  }
+  const sig::TrainEvidence known = sig::find_pulse_train(train_samples(rate, rate / 5), rate);
+  read_frame_windows(state, buried(train_samples(rate, 30 * (rate / 30) * 20), rate), rate, &known);
 }
 BENCHMARK(BM_RebuiltFrameWindow)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 

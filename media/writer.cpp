@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "media/bounded_queue.h"
@@ -13,47 +14,53 @@ namespace media {
 
 namespace {
 
-// Between the filter and the encoder, the frame being encoded included: one
-// 1080p frame and beyond, six small ones at most. Longer queues bought no
-// speed, only memory.
+// Between the assembler and the encoder, the picture being encoded included:
+// three 1080p pictures made for the encoder (one RGB32 frame to convert), one
+// at 4K, six small ones at most. Longer queues bought no speed, only memory.
 constexpr size_t kEncodeQueueBytes = size_t{12} << 20;
 
-// Runs one sink on an encode thread of its own behind a short queue.
+// RGB32 frames above this (larger than 4K) are made into the encoder's
+// picture on the caller's thread.
+constexpr size_t kOverlapBytes = size_t{64} << 20;
+
+// Runs one sink on two threads of its own: one makes the encoder's picture
+// of each frame (the pass-through's comparison and copy, over the band
+// pool), the other encodes, each behind a short queue. The module's thread
+// then only runs the module, and the three work on consecutive frames at
+// once.
 class QueuedWriter final : public Writer {
  public:
   QueuedWriter(std::unique_ptr<Sink> sink, const WriterOptions& options)
       : sink_(std::move(sink)), overwrite_(options.overwrite), cancel_(options.cancel) {
-    thread_ = std::thread([this] { run(); });
+    assembler_ = std::thread([this] { assemble(); });
+    encoder_ = std::thread([this] { encode(); });
   }
 
   ~QueuedWriter() override {
     abandon_ = true;
-    queue_.close();
-    if (thread_.joinable()) thread_.join();
+    frames_.close();
+    pictures_.close();
+    if (assembler_.joinable()) assembler_.join();
+    if (encoder_.joinable()) encoder_.join();
   }
 
   void write(PVideoFrame frame, std::vector<uint8_t> audio, const FrameOrigin& origin) override {
     if (failed_) rethrow();
-    PassThrough pass = sink_->prepare(frame, origin);
-    size_t bytes = audio.size();
-    if (pass) {
-      // The picture is made: the module's frame is let go now, unless the
-      // encode thread still has blocks of it to convert.
-      frame = nullptr;
-      for (const AVBufferRef* b : pass.picture->buf)
-        if (b) bytes += b->size;
-      if (pass.pending) bytes += static_cast<size_t>(pass.pending->GetPitch()) * pass.pending->GetHeight();
-    } else {
-      bytes += static_cast<size_t>(frame->GetPitch()) * frame->GetHeight();
+    Rendered f{std::move(frame), std::move(audio), origin, {}, false};
+    if (static_cast<size_t>(f.frame->GetPitch()) * f.frame->GetHeight() > kOverlapBytes) {
+      // A huge picture: one more in flight would cost more memory than the
+      // overlap gains, so it is made here.
+      f.pass = sink_->prepare(f.frame, f.origin);
+      f.origin = {};
+      f.prepared = true;
     }
-    if (!queue_.push(Item{std::move(frame), std::move(audio), std::move(pass)},
-                     std::max(bytes, kEncodeQueueBytes / 6)))
-      rethrow();
+    if (!frames_.push(std::move(f))) rethrow();
   }
 
   void finish() override {
-    queue_.close();
-    if (thread_.joinable()) thread_.join();
+    frames_.close();
+    if (assembler_.joinable()) assembler_.join();
+    if (encoder_.joinable()) encoder_.join();
     rethrow();
     if (stopping()) throw MediaError("interrupted; nothing was written");
     sink_->commit(overwrite_);
@@ -63,6 +70,15 @@ class QueuedWriter final : public Writer {
   std::string left_out() const override { return sink_->left_out(); }
 
  private:
+  // A frame as the module gave it, or already made into the encoder's picture.
+  struct Rendered {
+    PVideoFrame frame;
+    std::vector<uint8_t> audio;
+    FrameOrigin origin;
+    PassThrough pass;
+    bool prepared;
+  };
+  // A frame ready to encode.
   struct Item {
     PVideoFrame frame;  // empty when pass holds the picture
     std::vector<uint8_t> audio;
@@ -71,39 +87,87 @@ class QueuedWriter final : public Writer {
 
   bool stopping() const { return abandon_ || (cancel_ && cancel_->load()); }
 
-  void run() {
+  void assemble() {
     try {
-      // The frame being encoded keeps its room in the queue, so write()
-      // cannot have a third picture made and waiting beside the queued one.
+      // The frame being made keeps its room in its queue, as the picture
+      // being encoded does in the next: write() waits with the frame after
+      // it, rather than have a third in flight.
       size_t weight = 0;
-      while (auto item = queue_.take(&weight)) {
+      while (auto f = frames_.take(&weight)) {
+        if (stopping()) break;
+        PassThrough pass = f->prepared ? std::move(f->pass) : sink_->prepare(f->frame, f->origin);
+        f->origin = {};
+        size_t bytes = f->audio.size();
+        if (pass) {
+          // The picture is made: the module's frame is let go now, unless the
+          // encode thread still has blocks of it to convert.
+          f->frame = nullptr;
+          for (const AVBufferRef* b : pass.picture->buf)
+            if (b) bytes += b->size;
+          if (pass.pending) bytes += static_cast<size_t>(pass.pending->GetPitch()) * pass.pending->GetHeight();
+        } else {
+          bytes += static_cast<size_t>(f->frame->GetPitch()) * f->frame->GetHeight();
+        }
+        Item item{std::move(f->frame), std::move(f->audio), std::move(pass)};
+        f.reset();
+        frames_.release(weight);
+        if (!pictures_.push(std::move(item), std::max(bytes, kEncodeQueueBytes / 6))) break;
+      }
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    // Whatever ended the work, the encoder finishes what is queued, and a
+    // write() waiting for room must wake up.
+    pictures_.close();
+    frames_.close();
+  }
+
+  void encode() {
+    try {
+      size_t weight = 0;
+      while (auto item = pictures_.take(&weight)) {
         if (stopping()) break;
         sink_->encode(item->frame, item->pass, item->audio);
         item.reset();
-        queue_.release(weight);
+        pictures_.release(weight);
       }
-      if (!stopping()) sink_->close([this] { return stopping(); });
+      if (!stopping() && !failed_) sink_->close([this] { return stopping(); });
     } catch (...) {
-      error_ = std::current_exception();
+      fail(std::current_exception());
+    }
+    pictures_.close();
+    frames_.close();
+  }
+
+  void fail(std::exception_ptr error) {
+    std::lock_guard lock(error_mutex_);
+    if (!failed_) {
+      error_ = error;
       failed_ = true;
     }
-    // Whatever ended the work, a write() waiting for room must wake up.
-    queue_.close();
   }
 
   void rethrow() {
-    if (failed_) std::rethrow_exception(error_);
+    if (failed_) {
+      std::lock_guard lock(error_mutex_);
+      std::rethrow_exception(error_);
+    }
     if (stopping()) throw MediaError("interrupted; nothing was written");
   }
 
   std::unique_ptr<Sink> sink_;
   bool overwrite_;
   const std::atomic<bool>* cancel_;
-  BoundedQueue<Item> queue_{kEncodeQueueBytes};
+  // One frame at a time, the one being made included: each holds the
+  // module's picture, the one it was given and the decoded one.
+  BoundedQueue<Rendered> frames_{1};
+  BoundedQueue<Item> pictures_{kEncodeQueueBytes};
   std::atomic<bool> abandon_{false};
   std::atomic<bool> failed_{false};
-  std::exception_ptr error_;  // written before failed_ is set
-  std::thread thread_;
+  std::mutex error_mutex_;
+  std::exception_ptr error_;  // set once, under the mutex
+  std::thread assembler_;
+  std::thread encoder_;
 };
 
 }  // namespace

@@ -14,7 +14,8 @@
 // A name ending in .png writes pictures: one per frame for a %d pattern,
 // numbered by frame number, otherwise the one frame of a one-frame clip.
 //
-// Encoding runs on a thread of the writer's own behind a short queue. All
+// The encoder's pictures are made, and encoded, on two threads of the
+// writer's own behind short queues, while the caller renders the next. All
 // output is written under temporary names and renamed into place by
 // finish(); a writer destroyed without finish() leaves nothing behind.
 #pragma once

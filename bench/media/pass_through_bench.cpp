@@ -164,6 +164,29 @@ void BM_WholeBackConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeBackConversion)->Unit(benchmark::kMillisecond);
 
+// The least a render adds to a plain transcode on one core, whatever the
+// overlay: the decoded picture to RGB32 (for the module), the module's copy
+// of it into its new frame, and the comparison of the two. Set it beside
+// ffmpeg's own time per frame at one core (bench/end_to_end.sh) to see how
+// close to it one core can come.
+void BM_RoundTripFloor(benchmark::State& state) {
+  Pairs pairs(0);
+  std::vector<std::vector<uint8_t>> rgb(kCycle, std::vector<uint8_t>(kRgbBytes)), copy = rgb;
+  const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights({media::YuvMatrix::kBt709, false});
+  media::ChangedBlocks blocks;
+  int i = 0;
+  for (auto _ : state) {
+    const AVFrame* p = pairs.decoded[i].get();
+    media::yuv420_to_rgb32(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2], kWidth,
+                           kHeight, rgb[i].data(), kPitch, weights);
+    std::memcpy(copy[i].data(), rgb[i].data(), kRgbBytes);
+    media::find_changed_blocks(copy[i].data(), kPitch, rgb[i].data(), kPitch, kWidth, kHeight, 1, 1, blocks);
+    benchmark::DoNotOptimize(blocks.changed);
+    i = (i + 1) % kCycle;
+  }
+}
+BENCHMARK(BM_RoundTripFloor)->Unit(benchmark::kMillisecond);
+
 struct Forward {
   std::vector<media::Frame> in;
   std::vector<std::vector<uint8_t>> rgb;

@@ -12,7 +12,9 @@
 #   MEMORY_SECONDS="10 60"  clip lengths for the memory lines; "" skips them
 #   HUGE_SIZE=8192x8192     one more memory line: 6 frames at this size, with
 #                           ffmpeg's own at one thread (its decoder and
-#                           encoder alone); "" skips it
+#                           encoder alone); "" skips it. x264 holds a picture
+#                           per frame thread, so longer clips need more (in
+#                           ffmpeg too): 6 frames keep the run near 4 GB.
 #   QUORVANE=path     the command to time
 #
 # Inputs: an RGB FFV1 flight from `quorvane synth`, and the same as H.264

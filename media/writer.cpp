@@ -52,6 +52,9 @@ class QueuedWriter final : public Writer {
       // overlap gains, so it is made here.
       f.pass = sink_->prepare(f.frame, f.origin);
       f.origin = {};
+      // Made: the module's picture goes now, not once the assembler comes
+      // to it (pass.pending keeps it where blocks are left to convert).
+      if (f.pass) f.frame = nullptr;
       f.prepared = true;
     }
     if (!frames_.push(std::move(f))) rethrow();

@@ -170,6 +170,30 @@ void mend_by_neighbours(const std::vector<Candidate>& c, std::vector<std::pair<i
   }
 }
 
+// Servo values change slowly beside a frame's period: each width of a frame
+// with whole frames on both sides becomes the median of its own and theirs.
+// That keeps a steady value, a stick's ramp (the middle of three monotonic
+// values) and a step, and drops the one frame a codec's bump pulled aside.
+// The frame keeps its first pulse's place; the others follow from the widths.
+void median_of_neighbours(const std::vector<std::pair<int32_t, int32_t>>& chain, std::vector<double>& starts,
+                          int32_t per_frame) {
+  const auto J = static_cast<size_t>(per_frame);
+  if (J < 2) return;
+  std::vector<size_t> frames;  // chain index of each whole frame's first pulse
+  for (size_t k = 0; k + J <= chain.size(); ++k)
+    if (chain[k].second == 0 && chain[k + J - 1].second == per_frame - 1) frames.push_back(k);
+  const std::vector<double> was = starts;
+  for (size_t f = 1; f + 1 < frames.size(); ++f) {
+    const size_t a = frames[f - 1], m = frames[f], b = frames[f + 1];
+    if (m != a + J || b != m + J) continue;
+    for (size_t j = 1; j < J; ++j) {
+      double w[3] = {was[a + j] - was[a + j - 1], was[m + j] - was[m + j - 1], was[b + j] - was[b + j - 1]};
+      std::sort(w, w + 3);
+      starts[m + j] = starts[m + j - 1] + w[1];
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -258,6 +282,8 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
       starts[k] = from_end;
     ends[k] = starts[k] + length;
   }
+  median_of_neighbours(chain, starts, ev.channel_count + 1);
+  for (size_t k = 0; k < starts.size(); ++k) ends[k] = starts[k] + length;
 
   // The ideal train over the chain's stretch: half a sync gap beyond its
   // first and last pulse, where no pulse of another frame can lie, and no
@@ -303,11 +329,15 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
 namespace {
 
 // Does `current` show the decoder every rising edge of the fit, and no other,
-// where its threshold (the midpoint of the extremes) lies?
-bool decodes_as_fit(std::span<const int32_t> current, const Fit& fit, double tolerance) {
+// where its threshold (the midpoint of the extremes) lies, and spaced within
+// `spacing` samples of the fit's within a frame (the widths it would read)?
+bool decodes_as_fit(std::span<const int32_t> current, const Fit& fit, double tolerance, double spacing,
+                    double frame_spacing) {
   const auto [lo, hi] = std::minmax_element(current.begin(), current.end());
   const int64_t mid2 = static_cast<int64_t>(*lo) + *hi;  // twice the threshold
   size_t k = 0;
+  size_t seen_k = 0;
+  double seen_at = -1.0;  // the last matched crossing, sub-sample
   for (int32_t i = std::max(fit.first, 1); i <= fit.last; ++i) {
     const auto s = static_cast<size_t>(i);
     if (!(2 * int64_t{current[s]} >= mid2 && 2 * int64_t{current[s - 1]} < mid2)) continue;
@@ -316,6 +346,14 @@ bool decodes_as_fit(std::span<const int32_t> current, const Fit& fit, double tol
       ++k;
     }
     if (k == fit.rising.size() || std::abs(fit.rising[k] - (i - 0.5)) > tolerance + 0.5) return false;
+    const double a = 2.0 * current[s - 1], b = 2.0 * current[s];
+    const double at = (i - 1) + (static_cast<double>(mid2) - a) / (b - a);
+    if (seen_at >= 0.0 && seen_k + 1 == k) {
+      const double want = fit.rising[k] - fit.rising[seen_k];
+      if (want <= frame_spacing && std::abs((at - seen_at) - want) > spacing) return false;
+    }
+    seen_k = k;
+    seen_at = at;
     ++k;
   }
   for (; k < fit.rising.size(); ++k)
@@ -352,7 +390,10 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
   }
 
   rc.pulses = fit.pulses;
-  if (only_to_mend_the_count && decodes_as_fit(out, fit, kEdgeSkipUs * rate * 1e-6 + 1.0)) return rc;
+  const double spu = rate * 1e-6;
+  if (only_to_mend_the_count &&
+      decodes_as_fit(out, fit, kEdgeSkipUs * spu + 1.0, kWidthAgreementUs * spu, kMaxSpacingUs * spu))
+    return rc;
 
   // Does anything away from the edges stray further than the noise explains?
   std::vector<double> steps;

@@ -13,7 +13,10 @@
 //   - each edge's time is the crossing of the midpoint of the levels just
 //     before and after it (the wander is slow beside an edge), and as every
 //     pulse has the same length, its start is the mean of what its leading
-//     and its trailing edge say.
+//     and its trailing edge say;
+//   - servo values change slowly beside a frame's period, so each width of
+//     a frame between two whole frames is the median of the three: a steady
+//     value, a ramp and a step are kept, one frame a bump pulled aside is not.
 // The stretch is then written as the ideal two-level train, its edges linear
 // ramps crossing the midpoint at those times, so the decoder's fixed
 // threshold and its interpolation find them with sub-sample precision.
@@ -54,6 +57,10 @@ constexpr double kNeighbourUs = 150.0;
 constexpr double kMendSlackUs = 60.0;
 // A pulse's two edges agree on its start within this (microseconds).
 constexpr double kEdgeAgreement = 20.0;
+// Where the samples as they stand already show the decoder the train's
+// edges, they are kept unless a width it would read there is further than
+// this from the rebuilt one (microseconds).
+constexpr double kWidthAgreementUs = 50.0;
 constexpr double kRebuiltRampUs = 60.0;  // each rebuilt edge's ramp (3 samples or more)
 // A stretch is rebuilt when a sample away from the edges strays from its
 // level by more than kStrayNoise times the sample-to-sample noise and by more

@@ -1,7 +1,7 @@
 // Trains through real lossy codecs, made in the test with FFmpeg's encoders,
 // each row compared frame by frame with the lossless copy. Conditioned, every
 // row decodes the same channel count as the lossless copy on every frame,
-// with width errors within 40 us at the 99th percentile and the row's bound
+// with width errors within 30 us at the 99th percentile and the row's bound
 // at the 99.9th. Each row prints its figures.
 #include <gtest/gtest.h>
 
@@ -110,26 +110,26 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
       after.count_differs, percentile(after.width_errors, 0.99), percentile(after.width_errors, 0.999),
       percentile(after.width_errors, 1.0));
   EXPECT_EQ(after.count_differs, 0);
-  EXPECT_LE(percentile(after.width_errors, 0.99), 40.0);
+  EXPECT_LE(percentile(after.width_errors, 0.99), 30.0);
   EXPECT_LE(percentile(after.width_errors, 0.999), row.p999_us);
 }
 
 // A voice on the other channel at 0.3 of full scale, or a quiet one. FFmpeg's
 // own AAC encoder at 96k starves the train's channel of bits beside a loud
 // voice: its levels wander by half the swing, the train is rebuilt from its
-// structure, and its widths stray up to 50 us; MP3 at 48 kHz with a voice
-// moves an edge by 100 us once. Those rows are short of a few us at the
-// 99.9th percentile, and bound as they are.
+// structure and its widths stray up to 30 us, as after MP3 at 48 kHz with a
+// voice (the rebuild takes over where an edge would be read 100 us off). The
+// quiet rows keep the codecs' own edge noise, 10-20 us.
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecTable,
     ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 30}, CodecRow{"aac", 96000, 48000, 1, 0.0, 30},
                       CodecRow{"aac", 128000, 44100, 1, 0.0, 30}, CodecRow{"aac", 128000, 48000, 0, 0.0, 30},
                       CodecRow{"libopus", 96000, 48000, 1, 0.0, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.0, 30},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 30}, CodecRow{"aac", 96000, 44100, 0, 0.3, 60},
-                      CodecRow{"aac", 96000, 48000, 1, 0.3, 60}, CodecRow{"aac", 128000, 44100, 1, 0.3, 30},
-                      CodecRow{"aac", 128000, 48000, 0, 0.3, 35}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 30},
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 30}, CodecRow{"aac", 96000, 44100, 0, 0.3, 35},
+                      CodecRow{"aac", 96000, 48000, 1, 0.3, 30}, CodecRow{"aac", 128000, 44100, 1, 0.3, 30},
+                      CodecRow{"aac", 128000, 48000, 0, 0.3, 30}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 30},
                       CodecRow{"libopus", 96000, 48000, 1, 0.3, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 35},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 120}),
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 35}),
     row_name);
 
 }  // namespace

@@ -141,11 +141,15 @@ TEST(Conditioning, KeepsALosslessGlitch) {
 // swing in all) and bumps of a few samples rise half way to the other
 // level; in the second case also, in two frames, the last pulse is all but
 // swallowed (a third of its height) with a pulse-like bump 800 us after the
-// one before it, which the frames around put right. The raw decode
-// miscounts frames; conditioned, with the shape the survey saw, every frame
-// has the clean decode's count and widths within 30 us of it.
+// one before it, which the frames around put right; in the third case one
+// every third frame's fourth pulse is moved 100 us later, which the widths
+// of the frames around put right. The raw decode miscounts frames; conditioned, with the
+// shape the survey saw, every frame has the clean decode's count and widths
+// within 30 us of it.
 TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
-  for (const bool swallowed : {false, true}) {
+  const char* const cases[] = {"", ", pulses swallowed", ", a pulse moved"};
+  for (int c = 0; c < 3; ++c) {
+    const bool swallowed = c == 1, moved = c == 2;
     TrainSamples p;
     p.train.fixed_widths = {1100, 1900, 1500, 1300, 1700, 1000, 2000, 1520};
     const int32_t rate = p.rate;
@@ -168,12 +172,21 @@ TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
     }
     std::vector<int32_t> buried(clean.size());
     for (size_t i = 0; i < clean.size(); ++i) buried[i] = clean[i] + static_cast<int32_t>(std::lround(noise[i]));
+    const synth::PulseTrain train(p.train);
+    const int32_t idle = clean[0];
+    auto samples = [&](double from_us, double to_us) {
+      return std::pair{static_cast<size_t>(from_us * rate / 1e6), static_cast<size_t>(to_us * rate / 1e6)};
+    };
+    for (int64_t f = 4; moved && f < 20; f += 3) {
+      const double pulse = train.rising_edge_us(f, 4);
+      const auto [a, b] = samples(pulse - 40, pulse + p.train.pulse_us + 140);
+      const auto shift = static_cast<size_t>(std::lround(100e-6 * rate));
+      std::vector<int32_t> moved_copy(buried.begin() + static_cast<std::ptrdiff_t>(a),
+                                      buried.begin() + static_cast<std::ptrdiff_t>(b));
+      for (size_t i = a; i < b; ++i)
+        buried[i] = i < a + shift ? idle + (buried[i] - clean[i]) : moved_copy[i - a - shift];
+    }
     if (swallowed) {
-      const synth::PulseTrain train(p.train);
-      const int32_t idle = clean[0];
-      auto samples = [&](double from_us, double to_us) {
-        return std::pair{static_cast<size_t>(from_us * rate / 1e6), static_cast<size_t>(to_us * rate / 1e6)};
-      };
       for (int64_t f : {6, 13}) {
         const double last = train.rising_edge_us(f, 8);
         const auto [a, b] = samples(last - 30, last + p.train.pulse_us + 30);
@@ -210,10 +223,10 @@ TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
       raw_wrong += sig::decode_window(window, rate) != 8;
       conditioned.read((n - 1) * spf, window);
       sig::decode_window(window, rate, &got);
-      ASSERT_EQ(got.channel_count, 8) << "frame " << n << (swallowed ? ", pulses swallowed" : "");
+      ASSERT_EQ(got.channel_count, 8) << "frame " << n << cases[c];
       for (int k = 1; k <= 8; ++k)
         EXPECT_NEAR(got.value[k], want.value[k], 30)
-            << "frame " << n << ", channel " << k << (swallowed ? ", pulses swallowed" : "");
+            << "frame " << n << ", channel " << k << cases[c];
     }
     EXPECT_GT(raw_wrong, 0) << "the fixture buries too little to show the rebuild";
   }

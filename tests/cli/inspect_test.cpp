@@ -116,14 +116,14 @@ TEST(Inspect, FindsTheTrainAndEveryServosRange) {
   params.fixed_widths = {1000, 1250, 1520, 1800, 2000, 1100, 1650, 1900};
   const std::vector<Range> want = written_ranges(params);
   // Each row allows a few µs more than its copy strays today (ends, median):
-  // AAC 128k 18 and 4, MP3 128k 13 and 5, Opus 96k 4 and 2, AAC 96k 34 and 8.
+  // AAC 128k 18 and 4, MP3 128k 13 and 5, Opus 96k 4 and 2, AAC 96k 15 and 5.
   struct Copy {
     const char* name;
     const char* codec;
     int ends_us, median_us;
   };
   for (const Copy& c : {Copy{"aac.mkv", "aac -b:a 128k", 22, 6}, Copy{"mp3.mkv", "libmp3lame -b:a 128k", 16, 7},
-                        Copy{"opus.mkv", "libopus -b:a 96k", 6, 3}, Copy{"aac96.mkv", "aac -b:a 96k", 38, 11}}) {
+                        Copy{"opus.mkv", "libopus -b:a 96k", 6, 3}, Copy{"aac96.mkv", "aac -b:a 96k", 19, 8}}) {
     const std::string copy = dir.file(c.name);
     fixture::ffmpeg("-i " + quote(still) + " -c:v copy -c:a " + c.codec + " " + quote(copy));
     expect_train(inspect(copy), 0, 1, "positive", want, c.ends_us, c.name, c.median_us);

@@ -18,9 +18,10 @@ namespace media {
 class Sink {
  public:
   virtual ~Sink() = default;
-  // On the caller's thread, before the frame is queued: the encoder's
-  // picture made of the decoded one behind the frame wherever the module
-  // changed nothing. Nothing, unless the sink can use it.
+  // Before the frame is queued for encode(), on another thread than
+  // encode()'s: the encoder's picture made of the decoded one behind the
+  // frame wherever the module changed nothing. Nothing, unless the sink can
+  // use it.
   virtual PassThrough prepare(const PVideoFrame&, const FrameOrigin&) { return {}; }
   // `frame` is empty when `pass` holds the picture.
   virtual void encode(const PVideoFrame& frame, PassThrough& pass, const std::vector<uint8_t>& audio) = 0;

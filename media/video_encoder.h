@@ -31,10 +31,10 @@ class VideoEncoder {
 
   // The encoder's picture for `frame` made of the decoded picture behind it
   // wherever the module changed nothing; empty when the frame must be
-  // converted whole (no origin, another pixel format or range). Runs on the
-  // caller's thread, and uses only what is fixed once the encoder is open
-  // besides state of its own, so send() may run on the encode thread at the
-  // same time.
+  // converted whole (no origin, another pixel format or range). Runs on a
+  // thread other than send()'s (the writer's assembler), and uses only what
+  // is fixed once the encoder is open besides state of its own, so the two
+  // may run at the same time.
   PassThrough prepare(const PVideoFrame& frame, const FrameOrigin& origin);
 
   // A frame converted whole, or a picture prepare() made.

@@ -38,6 +38,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/timing.sh
+. "$top/bench/timing.sh"
 
 # The synth's sticks sweep 1000..2000 µs, that is offsets -520..480 around -20.
 surfaces=(
@@ -73,20 +75,6 @@ label() {
     medium) printf ' → x264 medium + AAC' ;;
   esac
 }
-pin() { [ "$1" = all ] && return; seq -s, 0 $(($1 - 1)); }
-
-# Runs a command (pinned to the first N CPUs unless N is "all"); prints
-# "seconds peak_kb".
-measure() {
-  local n=$1
-  shift
-  local cpus
-  cpus=$(pin "$n")
-  if [ -n "$cpus" ]; then set -- taskset -c "$cpus" "$@"; fi
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
-  cat "$work/time"
-}
-
 quorvane_run() {  # cores input encoder
   local out="$work/q.$(extension "$3")"
   # shellcheck disable=SC2046
@@ -99,7 +87,6 @@ ffmpeg_run() {  # cores input encoder [ffmpeg's thread count]
   measure "$1" ffmpeg -nostdin -y -loglevel error "${threads[@]}" -i "$2" $(encoder_f "$3") "${threads[@]}" "$out"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 make_inputs() {  # size seconds prefix
   "$quorvane" synth -o "$3.rgb.mkv" --size "$1" --fps 30 --seconds "$2" --video-codec ffv1 --quiet -y

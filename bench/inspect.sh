@@ -31,22 +31,9 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/timing.sh
+. "$top/bench/timing.sh"
 
-pin() { [ "$1" = all ] && return; seq -s, 0 $(($1 - 1)); }
-
-# Runs a command (pinned to the first N CPUs unless N is "all"); prints
-# "seconds peak_kb".
-measure() {
-  local n=$1
-  shift
-  local cpus
-  cpus=$(pin "$n")
-  if [ -n "$cpus" ]; then set -- taskset -c "$cpus" "$@"; fi
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
-  cat "$work/time"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 "$quorvane" synth -o "$work/src.mkv" --seconds "$seconds" --size 320x180 --fps 25 --tone 1000 --video-codec ffv1 \
   --quiet -y

@@ -18,6 +18,8 @@ seconds=${CLIP_SECONDS:-10}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/timing.sh
+. "$top/bench/timing.sh"
 
 "$quorvane" synth -o "$work/flight.mkv" --size 1920x1080 --fps 30 --seconds "$seconds" --quiet -y
 
@@ -33,8 +35,6 @@ times_of() {  # runs the command, prints "wall cpu" in seconds
   t=$( { time "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }; } 2>&1 )
   awk '{ printf "%s %.3f\n", $1, $2 + $3 }' <<<"$t"
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A wall cpu
 for ((i = 1; i <= runs; i++)); do

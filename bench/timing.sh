@@ -1,0 +1,20 @@
+# Shared by the whole-process benchmarks: source it after setting $work (a
+# scratch folder the script removes).
+
+# The CPU list of the first N CPUs for taskset; nothing for "all".
+pin() { [ "$1" = all ] && return; seq -s, 0 $(($1 - 1)); }
+
+# Runs a command (pinned to the first N CPUs unless N is "all"); prints
+# "seconds peak_kb".
+measure() {
+  local n=$1
+  shift
+  local cpus
+  cpus=$(pin "$n")
+  if [ -n "$cpus" ]; then set -- taskset -c "$cpus" "$@"; fi
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+  cat "$work/time"
+}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

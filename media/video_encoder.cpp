@@ -61,6 +61,16 @@ void set_quality(AVCodecContext* c, const WriterOptions& options) {
   if (x265) set_private_option(c, "x265-params", options.quiet ? "log-level=none" : "log-level=error", "x265-params");
 }
 
+// A new picture of the encoder's format and size.
+Frame encoder_picture(const AVCodecContext* c) {
+  Frame f = make_frame();
+  f->format = c->pix_fmt;
+  f->width = c->width;
+  f->height = c->height;
+  if (av_frame_get_buffer(f.get(), 0) < 0) throw MediaError("out of memory for a picture");
+  return f;
+}
+
 }  // namespace
 
 const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat* container) {
@@ -135,11 +145,7 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
                      "x" + std::to_string(vi.height) + " " + av_get_pix_fmt_name(c->pix_fmt) + " at " +
                      std::to_string(vi.fps_numerator) + "/" + std::to_string(vi.fps_denominator) +
                      " fps: " + av_error_text(rc));
-  picture_ = make_frame();
-  picture_->format = c->pix_fmt;
-  picture_->width = c->width;
-  picture_->height = c->height;
-  if (av_frame_get_buffer(picture_.get(), 0) < 0) throw MediaError("out of memory for a picture");
+  picture_ = encoder_picture(c);
   packet_ = make_packet();
   own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
   own_alpha_kernel_ = c->pix_fmt == AV_PIX_FMT_YUVA444P10LE && source_format_ == AV_PIX_FMT_BGRA;
@@ -185,12 +191,7 @@ Frame VideoEncoder::spare_picture() {
       if (av_frame_ref(f.get(), spare.get()) < 0) throw MediaError("out of memory for a picture");
       return f;
     }
-  const AVCodecContext* c = context_.get();
-  Frame f = make_frame();
-  f->format = c->pix_fmt;
-  f->width = c->width;
-  f->height = c->height;
-  if (av_frame_get_buffer(f.get(), 0) < 0) throw MediaError("out of memory for a picture");
+  Frame f = encoder_picture(context_.get());
   if (spares_.size() < kSparePictures) {
     Frame kept = make_frame();
     if (av_frame_ref(kept.get(), f.get()) < 0) throw MediaError("out of memory for a picture");
@@ -255,15 +256,8 @@ void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& 
 void VideoEncoder::send(PassThrough& pass, int64_t pts, const PacketSink& sink) {
   AVFrame* p = pass.picture.get();
   if (pass.pending) {
+    if (!converted_) converted_ = encoder_picture(context_.get());
     AVFrame* whole = converted_.get();
-    if (!whole) {
-      converted_ = make_frame();
-      whole = converted_.get();
-      whole->format = p->format;
-      whole->width = p->width;
-      whole->height = p->height;
-      if (av_frame_get_buffer(whole, 0) < 0) throw MediaError("out of memory for a picture");
-    }
     convert(*pass.pending, whole);
     for (const BlockRun& run : pass.pending_runs) copy_run(whole, p, run);
   }

@@ -46,25 +46,74 @@ bool agrees(std::span<const FrameDecode> f, size_t i, size_t run, int32_t count)
   return true;
 }
 
+// How much the decode strays from frame to frame where a stick holds still:
+// the median |third difference| over every channel's runs of four whole
+// frames that start and end within kStillUs of each other. A codec strays
+// on every channel alike. A stick in steady travel or turning gives no
+// third difference, but the decoder reads a moving stick's pulse frames at
+// uneven steps, which would: hence still sticks only. A lossless decode
+// gives 0 to 2; the codecs here 5 to 20.
+int32_t stray_measure(std::span<const FrameDecode> f, int32_t count) {
+  std::vector<int32_t> d;
+  for (size_t i = 0; i + 3 < f.size(); ++i) {
+    if (f[i].channel_count != count || f[i + 1].channel_count != count || f[i + 2].channel_count != count ||
+        f[i + 3].channel_count != count)
+      continue;
+    for (size_t k = 1; k <= static_cast<size_t>(count); ++k) {
+      const int64_t a = f[i].value[k], b = f[i + 1].value[k], c = f[i + 2].value[k], e = f[i + 3].value[k];
+      if (std::abs(e - a) > kStillUs) continue;
+      d.push_back(static_cast<int32_t>(std::min<int64_t>(std::abs(a - 3 * b + 3 * c - e), INT32_MAX)));
+    }
+  }
+  if (d.empty()) return 0;
+  const auto mid = d.begin() + static_cast<std::ptrdiff_t>((d.size() - 1) / 2);
+  std::nth_element(d.begin(), mid, d.end());
+  return *mid;
+}
+
+// The median of frame i's channel k over the whole frames up to kWideReach
+// on each side, as many on both (at least two); none nearer a run's end.
+std::optional<int32_t> wide_median(std::span<const FrameDecode> f, size_t i, int32_t count, size_t k) {
+  size_t r = 0;
+  while (r < kWideReach && i > r && i + r + 1 < f.size() && f[i - r - 1].channel_count == count &&
+         f[i + r + 1].channel_count == count)
+    ++r;
+  if (r < 2) return std::nullopt;
+  std::array<int32_t, 2 * kWideReach + 1> w{};
+  for (size_t j = 0; j <= 2 * r; ++j) w[j] = f[i - r + j].value[k];
+  std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(r), w.begin() + static_cast<std::ptrdiff_t>(2 * r + 1));
+  return w[r];
+}
+
 }  // namespace
 
 ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_count) {
   assert(channel_count >= 1 && channel_count <= telemetry::kMaxDecodedChannels);
   ServoRanges out;
-  std::vector<std::vector<int32_t>> values(static_cast<size_t>(channel_count));
+  std::vector<std::optional<size_t>> runs(frames.size());
+  std::vector<size_t> agreeing;
   for (size_t i = 0; i < frames.size(); ++i) {
-    const std::optional<size_t> run = run_of(frames, i, channel_count);
-    if (!run || !agrees(frames, i, *run, channel_count)) continue;
-    ++out.agreeing_frames;
-    for (int32_t k = 1; k <= channel_count; ++k) values[static_cast<size_t>(k - 1)].push_back(counted(frames, i, *run, k));
+    runs[i] = run_of(frames, i, channel_count);
+    if (runs[i] && agrees(frames, i, *runs[i], channel_count)) agreeing.push_back(i);
   }
-  if (out.agreeing_frames == 0) return out;
+  out.agreeing_frames = static_cast<int32_t>(agreeing.size());
+  if (agreeing.empty()) return out;
+  const bool strays = stray_measure(frames, channel_count) >= kStrayingUs;
+  std::vector<int32_t> v, wide;
   for (int32_t k = 1; k <= channel_count; ++k) {
-    std::vector<int32_t>& v = values[static_cast<size_t>(k - 1)];
+    const auto kk = static_cast<size_t>(k);
+    v.clear();
+    for (const size_t i : agreeing) v.push_back(counted(frames, i, *runs[i], k));
     const auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
     std::nth_element(v.begin(), mid, v.end());
     const int32_t median = *mid;
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    // The ends from the wider medians, where any frame has one.
+    wide.clear();
+    if (strays)
+      for (const size_t i : agreeing)
+        if (const std::optional<int32_t> m = wide_median(frames, i, channel_count, kk)) wide.push_back(*m);
+    const std::vector<int32_t>& ends = wide.empty() ? v : wide;
+    const auto [lo, hi] = std::minmax_element(ends.begin(), ends.end());
     out.servos.push_back({k, *lo, median, *hi});
   }
   return out;

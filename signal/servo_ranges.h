@@ -23,9 +23,20 @@
 // smallest and largest values would be just those strays; counted so, they
 // are not, at the clip's ends and beside a glitch as much as anywhere. A
 // stick held at an end for two frames or more keeps its end.
+//
+// A codec also strays on two or three frames in a row, the same way (its
+// blocks drift slowly against the pulse frames). Where the decode strays so
+// (kStrayingUs, measured where sticks hold still), each frame counts for the
+// ends with the median of up to kWideReach frames on each side, as many on
+// both and two at least; the medians are taken as above. A stray then needs
+// four frames of seven to set an end, and the last two frames of a run set
+// none. A sweep through full deflection in some seconds is pulled by a few
+// microseconds there, less than such a decode strays. A lossless decode
+// never strays so and keeps the rule above.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -35,6 +46,12 @@
 namespace sig {
 
 constexpr int32_t kAgreeUs = 40;
+// A stick holds still where it moves no more than kStillUs in three frames;
+// the decode strays where the median |third difference| there reaches
+// kStrayingUs (about 1.5 us of noise on each frame).
+constexpr int32_t kStillUs = 6;
+constexpr int32_t kStrayingUs = 4;
+constexpr size_t kWideReach = 3;
 
 // One analysed video frame's decode: channel_count as the decoder gives it,
 // value[1..channel_count] (index 0 unused).

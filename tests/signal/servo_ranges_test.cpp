@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -137,6 +138,57 @@ TEST(ServoRanges, AStickMovingAtTheEndsKeepsItsValuesThere) {
     EXPECT_EQ(r.servos[0].max, 49 * step) << step;
     EXPECT_EQ(r.servos[1].min, 0) << step;  // on the frame before the glitch
     EXPECT_EQ(r.servos[1].max, 59 * step) << step;
+  }
+}
+
+// After a lossy codec each frame strays by a few microseconds and, every
+// dozen frames or so, two or three frames in a row stray by 20 to 30 the same
+// way, on every channel. Channel 1 follows `shape`, channel 2 holds at 30.
+std::vector<FrameDecode> codec_like(int frames, double (*shape)(int)) {
+  std::mt19937 rng(11);
+  std::normal_distribution<double> jitter(0.0, 4.0);
+  std::uniform_int_distribution<int> gap(8, 16), length(2, 3), size(20, 30);
+  std::vector<FrameDecode> out(static_cast<size_t>(frames));
+  for (FrameDecode& d : out) d.channel_count = 2;
+  for (const int k : {1, 2}) {
+    int next_burst = gap(rng), burst_left = 0, burst = 0;
+    for (int n = 0; n < frames; ++n) {
+      if (n == next_burst) {
+        burst_left = length(rng);
+        burst = (rng() % 2 ? 1 : -1) * size(rng);
+        next_burst = n + burst_left + gap(rng);
+      }
+      const double stray = burst_left-- > 0 ? burst + jitter(rng) : jitter(rng);
+      out[static_cast<size_t>(n)].value[static_cast<size_t>(k)] =
+          static_cast<int32_t>(std::lround((k == 1 ? shape(n) : 30.0) + stray));
+    }
+  }
+  return out;
+}
+
+// Such a decode has its ends where the sticks were, within what single
+// frames stray; three frames alone would take the bursts for the ends.
+TEST(ServoRanges, ACodecsStraysInARowDoNotBecomeTheEnds) {
+  struct Case {
+    const char* what;
+    double (*shape)(int);
+    int32_t min, max;
+    int32_t within;
+  };
+  const Case cases[] = {
+      {"held", [](int) { return 200.0; }, 200, 200, 15},
+      // A 4 s sweep at 25 fps: its turns are brief, and a wider median pulls them.
+      {"sweeping through full deflection", [](int n) { return 500.0 * std::sin(2 * std::numbers::pi * n / 100.0); },
+       -500, 500, 6},
+  };
+  for (const Case& c : cases) {
+    const std::vector<FrameDecode> f = codec_like(250, c.shape);
+    const sig::ServoRanges r = sig::servo_ranges(f, 2);
+    ASSERT_EQ(r.servos.size(), 2u) << c.what;
+    EXPECT_NEAR(r.servos[0].min, c.min, c.within) << c.what;
+    EXPECT_NEAR(r.servos[0].max, c.max, c.within) << c.what;
+    EXPECT_NEAR(r.servos[1].min, 30, 15) << c.what;
+    EXPECT_NEAR(r.servos[1].max, 30, 15) << c.what;
   }
 }
 

@@ -32,7 +32,6 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   if (!lv.distinct()) return rebuild_only();
   const Passages p = find_passages(in, lv);
   const std::vector<Cluster> clusters = find_clusters(in, lv, p.transitions, rate);
-  auto far = [](const Excursion& e) { return e.from_low ? e.reach >= kReachFraction : e.reach <= 1.0 - kReachFraction; };
   // A rebuild is for stretches a codec made ambiguous: passages in clusters,
   // or excursions far toward the other level. Where every passage is clear,
   // the signal says itself where its pulses are, even where it breaks the
@@ -43,6 +42,14 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   const double margin = std::max(kOvershootFraction * swing, kOvershootNoise * lv.noise);
   const auto top = static_cast<int32_t>(std::floor(lv.high + margin));
   const auto bottom = static_cast<int32_t>(std::ceil(lv.low - margin));
+  // Where the codec's noise is strong the margin is wide, and overshoot
+  // inside it still drags the decoder's threshold (the midpoint of the
+  // extremes) toward one level: an excursion is far once it comes within
+  // kThresholdMargin of that threshold, even short of kReachFraction.
+  const double threshold = lv.fraction(0.5 * (static_cast<double>(std::max(lv.min, bottom)) + std::min(lv.max, top)));
+  const double reach_up = std::clamp(threshold - kThresholdMargin, 0.0, kReachFraction);
+  const double reach_down = std::clamp(threshold + kThresholdMargin, 1.0 - kReachFraction, 1.0);
+  auto far = [&](const Excursion& e) { return e.from_low ? e.reach >= reach_up : e.reach <= reach_down; };
   const TrainEvidence ev = train_evidence(lv, real_transitions(p.transitions, clusters), rate);
   const TrainEvidence& shape = shape_known ? *known : ev;
   const bool odd_frames = ev.other_frames > 0 || (ev.frames > 0 && ev.channel_count != shape.channel_count);
@@ -55,8 +62,10 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   counts.train = true;
 
   const auto band = static_cast<int32_t>(kBandFraction * swing);
-  const int32_t low_edge = lv.low + band, high_edge = lv.high - band;
-  // Pull a sample to one side: no further toward the other level than the band's edge.
+  // Pull a sample to one side: no further toward the other level than the
+  // band's edge, nor than kThresholdMargin short of the decoder's threshold.
+  const int32_t low_edge = std::min(lv.low + band, static_cast<int32_t>(std::floor(lv.low + reach_up * swing)));
+  const int32_t high_edge = std::max(lv.high - band, static_cast<int32_t>(std::ceil(lv.low + reach_down * swing)));
   auto to_low = [&](int32_t i) { out[i] = std::min(out[i], low_edge); };
   auto to_high = [&](int32_t i) { out[i] = std::max(out[i], high_edge); };
 

@@ -4,7 +4,8 @@
 // extremes (and with them the threshold). This removes exactly those and
 // leaves every other sample as it was:
 //   - an excursion that leaves a level's band, passes 40 % of the way to the
-//     other level and returns, is pulled back to the band's edge;
+//     other level (or comes near the decoder's threshold) and returns, is
+//     pulled back to the band's edge;
 //   - passages between the levels closer together than kMinSegmentUs are
 //     one real edge and ringing (odd count) or a spike (even count); the
 //     samples of the ringing or spike are pulled to the side of the level
@@ -25,6 +26,11 @@
 namespace sig {
 
 constexpr double kReachFraction = 0.4;       // an excursion this far toward the other level is pulled back
+// ... or one this close (of the swing) to the threshold the decoder would
+// find in the stretch's extremes, where overshoot pulled that threshold off
+// the middle; the pull then stops this far short of it. A clean signal keeps
+// its threshold within a few percent of the middle: kReachFraction decides.
+constexpr double kThresholdMargin = 0.05;
 constexpr double kOvershootFraction = 0.05;  // of the swing, beyond a level
 constexpr double kOvershootNoise = 6.0;      // times the noise around a level
 // Levels spread this far (of the swing) wander with the codec's noise: the

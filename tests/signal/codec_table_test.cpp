@@ -119,7 +119,9 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
 // voice: its levels wander by half the swing, the train is rebuilt from its
 // structure and its widths stray up to 30 us, as after MP3 at 48 kHz with a
 // voice (the rebuild takes over where an edge would be read 100 us off). The
-// quiet rows keep the codecs' own edge noise, 10-20 us.
+// quiet rows keep the codecs' own edge noise, 10-20 us. A louder voice (0.5)
+// beside AAC 128k at 44.1 kHz drags the decoder's threshold with overshoot
+// inside the noise's wide margin, toward a bump short of 40 % of the swing.
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecTable,
     ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 30}, CodecRow{"aac", 96000, 48000, 1, 0.0, 30},
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodecRow{"aac", 96000, 48000, 1, 0.3, 30}, CodecRow{"aac", 128000, 44100, 1, 0.3, 30},
                       CodecRow{"aac", 128000, 48000, 0, 0.3, 30}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 30},
                       CodecRow{"libopus", 96000, 48000, 1, 0.3, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 35},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 35}),
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 35}, CodecRow{"aac", 128000, 44100, 0, 0.5, 30}),
     row_name);
 
 }  // namespace

@@ -23,7 +23,7 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // codec's noise), only a rebuild on the known shape can find the train.
   auto rebuild_only = [&] {
     if (shape_known) {
-      counts.rebuilt = rebuild_pulse_train(in, rate, lv, *known, out, lv.noise <= kWanderSpread * lv.swing()).rebuilt;
+      counts.rebuilt = rebuild_pulse_train(in, rate, lv, *known, out).rebuilt;
       counts.train = counts.rebuilt;
       for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
     }
@@ -96,12 +96,11 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
     }
   }
 
-  // Where the codec buried the train deeper than the steps above reach, it
-  // is rebuilt from the raw samples: where what they leave would not show
-  // the decoder the train's rising edges one crossing each, and, for their
-  // widths, wherever the levels wander beyond kWanderSpread.
-  if (ambiguous)
-    counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out, lv.noise <= kWanderSpread * swing).rebuilt;
+  // A stretch the codec made ambiguous is rebuilt from the raw samples
+  // wherever it strays from the ideal train (pulse_rebuild.h): even where
+  // the steps above already mend the count, the rebuild's widths (both edges
+  // of each pulse, the median of three frames) are the closer ones.
+  if (ambiguous) counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out).rebuilt;
   for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
   return counts;
 }

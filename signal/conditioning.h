@@ -33,9 +33,6 @@ constexpr double kReachFraction = 0.4;       // an excursion this far toward the
 constexpr double kThresholdMargin = 0.05;
 constexpr double kOvershootFraction = 0.05;  // of the swing, beyond a level
 constexpr double kOvershootNoise = 6.0;      // times the noise around a level
-// Levels spread this far (of the swing) wander with the codec's noise: the
-// steps here keep the decoder's count but not its widths, and a rebuild is tried.
-constexpr double kWanderSpread = 0.1;
 
 struct ConditioningCounts {
   bool train = false;      // the stretch showed a pulse frame and was looked at

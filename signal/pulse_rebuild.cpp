@@ -326,45 +326,8 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
 
 }  // namespace
 
-namespace {
-
-// Does `current` show the decoder every rising edge of the fit, and no other,
-// where its threshold (the midpoint of the extremes) lies, and spaced within
-// `spacing` samples of the fit's within a frame (the widths it would read)?
-bool decodes_as_fit(std::span<const int32_t> current, const Fit& fit, double tolerance, double spacing,
-                    double frame_spacing) {
-  const auto [lo, hi] = std::minmax_element(current.begin(), current.end());
-  const int64_t mid2 = static_cast<int64_t>(*lo) + *hi;  // twice the threshold
-  size_t k = 0;
-  size_t seen_k = 0;
-  double seen_at = -1.0;  // the last matched crossing, sub-sample
-  for (int32_t i = std::max(fit.first, 1); i <= fit.last; ++i) {
-    const auto s = static_cast<size_t>(i);
-    if (!(2 * int64_t{current[s]} >= mid2 && 2 * int64_t{current[s - 1]} < mid2)) continue;
-    while (k < fit.rising.size() && fit.rising[k] < i - 1 - tolerance) {
-      if (fit.rising[k] >= fit.first) return false;  // an edge with no crossing
-      ++k;
-    }
-    if (k == fit.rising.size() || std::abs(fit.rising[k] - (i - 0.5)) > tolerance + 0.5) return false;
-    const double a = 2.0 * current[s - 1], b = 2.0 * current[s];
-    const double at = (i - 1) + (static_cast<double>(mid2) - a) / (b - a);
-    if (seen_at >= 0.0 && seen_k + 1 == k) {
-      const double want = fit.rising[k] - fit.rising[seen_k];
-      if (want <= frame_spacing && std::abs((at - seen_at) - want) > spacing) return false;
-    }
-    seen_k = k;
-    seen_at = at;
-    ++k;
-  }
-  for (; k < fit.rising.size(); ++k)
-    if (fit.rising[k] <= fit.last) return false;
-  return true;
-}
-
-}  // namespace
-
 RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                  const TrainEvidence& ev, std::span<int32_t> out, bool only_to_mend_the_count) {
+                                  const TrainEvidence& ev, std::span<int32_t> out) {
   assert(in.size() == out.size() && rate > 0);
   RebuildCounts rc;
   if (ev.channel_count < 1 || ev.pulse_us <= 0.0 || ev.polarity == Polarity::unknown)
@@ -390,10 +353,6 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
   }
 
   rc.pulses = fit.pulses;
-  const double spu = rate * 1e-6;
-  if (only_to_mend_the_count &&
-      decodes_as_fit(out, fit, kEdgeSkipUs * spu + 1.0, kWidthAgreementUs * spu, kMaxSpacingUs * spu))
-    return rc;
 
   // Does anything away from the edges stray further than the noise explains?
   std::vector<double> steps;

@@ -57,10 +57,6 @@ constexpr double kNeighbourUs = 150.0;
 constexpr double kMendSlackUs = 60.0;
 // A pulse's two edges agree on its start within this (microseconds).
 constexpr double kEdgeAgreement = 20.0;
-// Where the samples as they stand already show the decoder the train's
-// edges, they are kept unless a width it would read there is further than
-// this from the rebuilt one (microseconds).
-constexpr double kWidthAgreementUs = 50.0;
 constexpr double kRebuiltRampUs = 60.0;  // each rebuilt edge's ramp (3 samples or more)
 // A stretch is rebuilt when a sample away from the edges strays from its
 // level by more than kStrayNoise times the sample-to-sample noise and by more
@@ -80,11 +76,7 @@ struct RebuildCounts {
 // least one frame, with a polarity and a pulse length). When rebuilt, `out`
 // gets the rebuilt samples inside the train's stretch and `in`'s outside it;
 // otherwise `out` is left as it was. out.size() == in.size().
-// `only_to_mend_the_count`: rebuild only where the decoder would not see in
-// `out` (the samples as they stand) exactly the rising edges of the train
-// found, one crossing each; the widths it reads there are left to it.
 RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                  const TrainEvidence& ev, std::span<int32_t> out,
-                                  bool only_to_mend_the_count = false);
+                                  const TrainEvidence& ev, std::span<int32_t> out);
 
 }  // namespace sig

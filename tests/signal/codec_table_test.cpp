@@ -122,6 +122,8 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
 // quiet rows keep the codecs' own edge noise, 10-20 us. A louder voice (0.5)
 // beside AAC 128k at 44.1 kHz drags the decoder's threshold with overshoot
 // inside the noise's wide margin, toward a bump short of 40 % of the swing.
+// MP3 at 96k beside a voice moves edges by 50 us where the count stays right:
+// such stretches are rebuilt too, for their widths.
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecTable,
     ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 30}, CodecRow{"aac", 96000, 48000, 1, 0.0, 30},
@@ -131,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CodecRow{"aac", 96000, 48000, 1, 0.3, 30}, CodecRow{"aac", 128000, 44100, 1, 0.3, 30},
                       CodecRow{"aac", 128000, 48000, 0, 0.3, 30}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 30},
                       CodecRow{"libopus", 96000, 48000, 1, 0.3, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 35},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 35}, CodecRow{"aac", 128000, 44100, 0, 0.5, 30}),
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 35}, CodecRow{"aac", 128000, 44100, 0, 0.5, 30},
+                      CodecRow{"libmp3lame", 96000, 44100, 1, 0.2, 30}),
     row_name);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Trains through real lossy codecs, made in the test with FFmpeg's encoders,
 // each row compared frame by frame with the lossless copy. Conditioned, every
 // row decodes the same channel count as the lossless copy on every frame,
-// with width errors within 30 us at the 99th percentile and the row's bound
+// with width errors within 25 us at the 99th percentile and the row's bound
 // at the 99.9th. Each row prints its figures.
 #include <gtest/gtest.h>
 
@@ -110,31 +110,33 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
       after.count_differs, percentile(after.width_errors, 0.99), percentile(after.width_errors, 0.999),
       percentile(after.width_errors, 1.0));
   EXPECT_EQ(after.count_differs, 0);
-  EXPECT_LE(percentile(after.width_errors, 0.99), 30.0);
+  EXPECT_LE(percentile(after.width_errors, 0.99), 25.0);
   EXPECT_LE(percentile(after.width_errors, 0.999), row.p999_us);
 }
 
-// A voice on the other channel at 0.3 of full scale, or a quiet one. FFmpeg's
+// A voice on the other channel at 0.3 of full scale, or a quiet one; each
+// row's bound is what it strays, with a few microseconds to spare. FFmpeg's
 // own AAC encoder at 96k starves the train's channel of bits beside a loud
-// voice: its levels wander by half the swing, the train is rebuilt from its
-// structure and its widths stray up to 30 us, as after MP3 at 48 kHz with a
-// voice (the rebuild takes over where an edge would be read 100 us off). The
-// quiet rows keep the codecs' own edge noise, 10-20 us. A louder voice (0.5)
-// beside AAC 128k at 44.1 kHz drags the decoder's threshold with overshoot
-// inside the noise's wide margin, toward a bump short of 40 % of the swing.
-// MP3 at 96k beside a voice moves edges by 50 us where the count stays right:
-// such stretches are rebuilt too, for their widths.
+// voice: its levels wander by half the swing, and the train is rebuilt from
+// its structure (22-28 us). The quiet rows keep the codecs' own edge noise,
+// 9-20 us: each edge moves by the codec's noise along the edge itself, which
+// no fit of the edge's shape removes, and such a stretch cannot be told from
+// a clean recording through a gentle low-pass, so it is not rebuilt. A louder
+// voice (0.5) beside AAC 128k at 44.1 kHz drags the decoder's threshold with
+// overshoot inside the noise's wide margin, toward a bump short of 40 % of
+// the swing. MP3 at 96k beside a voice moves edges by 50 us where the count
+// stays right: such stretches are rebuilt too, for their widths.
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecTable,
-    ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 30}, CodecRow{"aac", 96000, 48000, 1, 0.0, 30},
-                      CodecRow{"aac", 128000, 44100, 1, 0.0, 30}, CodecRow{"aac", 128000, 48000, 0, 0.0, 30},
-                      CodecRow{"libopus", 96000, 48000, 1, 0.0, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.0, 30},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 30}, CodecRow{"aac", 96000, 44100, 0, 0.3, 35},
-                      CodecRow{"aac", 96000, 48000, 1, 0.3, 30}, CodecRow{"aac", 128000, 44100, 1, 0.3, 30},
-                      CodecRow{"aac", 128000, 48000, 0, 0.3, 30}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 30},
-                      CodecRow{"libopus", 96000, 48000, 1, 0.3, 30}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 35},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 35}, CodecRow{"aac", 128000, 44100, 0, 0.5, 30},
-                      CodecRow{"libmp3lame", 96000, 44100, 1, 0.2, 30}),
+    ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 22}, CodecRow{"aac", 96000, 48000, 1, 0.0, 21},
+                      CodecRow{"aac", 128000, 44100, 1, 0.0, 21}, CodecRow{"aac", 128000, 48000, 0, 0.0, 20},
+                      CodecRow{"libopus", 96000, 48000, 1, 0.0, 15}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.0, 14},
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 25}, CodecRow{"aac", 96000, 44100, 0, 0.3, 33},
+                      CodecRow{"aac", 96000, 48000, 1, 0.3, 27}, CodecRow{"aac", 128000, 44100, 1, 0.3, 29},
+                      CodecRow{"aac", 128000, 48000, 0, 0.3, 23}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 15},
+                      CodecRow{"libopus", 96000, 48000, 1, 0.3, 15}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 23},
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 33}, CodecRow{"aac", 128000, 44100, 0, 0.5, 28},
+                      CodecRow{"libmp3lame", 96000, 44100, 1, 0.2, 31}),
     row_name);
 
 }  // namespace

@@ -55,7 +55,7 @@ std::string open_failure(const std::string& path, int code) {
 
 }  // namespace
 
-InputFormat open_input(const std::string& path) {
+InputFormat open_input(const std::string& path, int only_stream) {
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) throw MediaError("out of memory for opening '" + path + "'");
   // A FIFO without a writer blocks in open(), a stalled one in read():
@@ -64,6 +64,12 @@ InputFormat open_input(const std::string& path) {
   int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
   if (rc < 0) throw MediaError(open_failure(path, rc));
   InputFormat format(raw);
+  // Finding a stream's parameters decodes some of it: a 4K picture costs
+  // 30 ms or more. Streams that turn up only while reading are probed as
+  // ever, so the one wanted is never left out.
+  if (only_stream >= 0 && only_stream < static_cast<int>(format->nb_streams) &&
+      !(format->ctx_flags & AVFMTCTX_NOHEADER))
+    discard_other_streams(format.get(), only_stream);
   rc = avformat_find_stream_info(format.get(), nullptr);
   if (rc < 0) throw MediaError(open_failure(path, rc));
   return format;
@@ -98,7 +104,7 @@ void discard_other_streams(AVFormatContext* format, int keep) {
     format->streams[i]->discard = static_cast<int>(i) == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
-StreamDecoder::StreamDecoder(const std::string& path, int stream_index) : format(open_input(path)) {
+StreamDecoder::StreamDecoder(const std::string& path, int stream_index) : format(open_input(path, stream_index)) {
   if (stream_index < 0 || stream_index >= static_cast<int>(format->nb_streams))
     throw MediaError("'" + path + "' changed while it was being opened");
   stream = format->streams[stream_index];

@@ -48,8 +48,10 @@ Frame make_frame();
 Packet make_packet();
 
 // Opens a file for reading and reads its stream headers; throws MediaError
-// with a message that names the file.
-InputFormat open_input(const std::string& path);
+// with a message that names the file. With `only_stream`, the other streams
+// are left out of the reading of the headers where the container lists its
+// streams up front: a reader of the audio then decodes no picture to open.
+InputFormat open_input(const std::string& path, int only_stream = -1);
 
 // A decoder for the stream: FFmpeg's automatic thread count, except that a
 // video decoder takes at most video_decoder_threads().

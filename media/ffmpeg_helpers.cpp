@@ -80,7 +80,7 @@ int video_decoder_threads(int cpus) {
   return std::min({cpus + 1, 16, std::max(4, cpus / 4)});
 }
 
-CodecContext open_decoder(const AVStream* stream, const std::string& path) {
+CodecContext open_decoder(const AVStream* stream, const std::string& path, bool one_thread) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec)
     throw MediaError("cannot decode '" + path + "': FFmpeg has no decoder for its " +
@@ -90,7 +90,8 @@ CodecContext open_decoder(const AVStream* stream, const std::string& path) {
   int rc = avcodec_parameters_to_context(context.get(), stream->codecpar);
   if (rc >= 0) {
     context->pkt_timebase = stream->time_base;
-    context->thread_count = context->codec_type == AVMEDIA_TYPE_VIDEO ? video_decoder_threads(usable_cpus()) : 0;
+    context->thread_count =
+        one_thread ? 1 : context->codec_type == AVMEDIA_TYPE_VIDEO ? video_decoder_threads(usable_cpus()) : 0;
     rc = avcodec_open2(context.get(), codec, nullptr);
   }
   if (rc < 0)
@@ -104,12 +105,13 @@ void discard_other_streams(AVFormatContext* format, int keep) {
     format->streams[i]->discard = static_cast<int>(i) == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
-StreamDecoder::StreamDecoder(const std::string& path, int stream_index) : format(open_input(path, stream_index)) {
+StreamDecoder::StreamDecoder(const std::string& path, int stream_index, bool one_thread)
+    : format(open_input(path, stream_index)) {
   if (stream_index < 0 || stream_index >= static_cast<int>(format->nb_streams))
     throw MediaError("'" + path + "' changed while it was being opened");
   stream = format->streams[stream_index];
   discard_other_streams(format.get(), stream_index);
-  decoder = open_decoder(stream, path);
+  decoder = open_decoder(stream, path, one_thread);
   packet = make_packet();
 }
 

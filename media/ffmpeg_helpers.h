@@ -54,8 +54,9 @@ Packet make_packet();
 InputFormat open_input(const std::string& path, int only_stream = -1);
 
 // A decoder for the stream: FFmpeg's automatic thread count, except that a
-// video decoder takes at most video_decoder_threads().
-CodecContext open_decoder(const AVStream* stream, const std::string& path);
+// video decoder takes at most video_decoder_threads(), or one thread with
+// `one_thread` (a look at the first frame alone).
+CodecContext open_decoder(const AVStream* stream, const std::string& path, bool one_thread = false);
 
 // Threads for a video decoder on `cpus` usable CPUs: FFmpeg's automatic
 // count (one more than the CPUs, at most 16) up to 4, then a quarter of the
@@ -84,7 +85,7 @@ struct DecodeState {
 // One stream of a file, read through a demuxer and a decoder of its own.
 struct StreamDecoder {
   // Throws MediaError when the file cannot be opened or the stream decoded.
-  StreamDecoder(const std::string& path, int stream_index);
+  StreamDecoder(const std::string& path, int stream_index, bool one_thread = false);
 
   // The next decoded frame, reading packets as the decoder asks for them.
   // False once the stream is over, at its end or at a damaged stretch the

@@ -26,21 +26,30 @@ ChannelClip::ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> rea
 
 void channel_samples(const uint8_t* interleaved, int channels, int channel, int type, std::span<int32_t> out) {
   const int bytes = bytes_per_sample(type);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t* s = interleaved + (i * channels + channel) * bytes;
-    switch (type) {
-      case SAMPLE_INT8:
-        out[i] = static_cast<int32_t>(s[0]) - 128;
-        break;
-      case SAMPLE_INT16: {
+  const size_t stride = static_cast<size_t>(channels * bytes);
+  const uint8_t* s = interleaved + static_cast<size_t>(channel * bytes);
+  // One loop a type: this runs over every sample of the stream.
+  switch (type) {
+    case SAMPLE_INT8:
+      for (size_t i = 0; i < out.size(); ++i, s += stride) out[i] = static_cast<int32_t>(s[0]) - 128;
+      break;
+    case SAMPLE_INT16:
+      for (size_t i = 0; i < out.size(); ++i, s += stride) {
         int16_t v;
         std::memcpy(&v, s, sizeof v);
         out[i] = v;
-        break;
       }
-      default:
+      break;
+    case SAMPLE_FLOAT:
+      for (size_t i = 0; i < out.size(); ++i, s += stride) {
+        float v;
+        std::memcpy(&v, s, sizeof v);
+        out[i] = filter::float_to_int16(v);
+      }
+      break;
+    default:
+      for (size_t i = 0; i < out.size(); ++i, s += stride)
         out[i] = filter::float_to_int16(filter::sample_to_float(type, s));
-    }
   }
 }
 

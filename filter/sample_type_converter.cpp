@@ -35,14 +35,6 @@ float sample_to_float(int src_type, const uint8_t* sample) {
   }
 }
 
-int16_t float_to_int16(float f) {
-  // In double, so that x + 0.5 is exact and truncation sees the true value.
-  double x = static_cast<double>(f) * 32768.0;
-  if (!(x > -32768.0)) return -32768;  // also NaN
-  if (x >= 32767.0) return 32767;
-  return static_cast<int16_t>(std::trunc(x + 0.5));
-}
-
 PClip SampleTypeConverter::Create(PClip clip, int accepted, int target) {
   const VideoInfo& vi = clip->GetVideoInfo();
   if (vi.audio_samples_per_second == 0) return clip;

@@ -2,6 +2,7 @@
 // sample type the filter does not read, and delivers the audio converted.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,14 @@ namespace filter {
 // signed integers scaled to [-1, 1), floats unchanged, anything else silence.
 float sample_to_float(int src_type, const uint8_t* sample);
 // A float sample as 16-bit, saturating; not-a-number reads as the bottom.
-int16_t float_to_int16(float f);
+// Inline: the command converts every sample of a stream with it.
+inline int16_t float_to_int16(float f) {
+  // In double, so that x + 0.5 is exact and truncation sees the true value.
+  double x = static_cast<double>(f) * 32768.0;
+  if (!(x > -32768.0)) return -32768;  // also NaN
+  if (x >= 32767.0) return 32767;
+  return static_cast<int16_t>(std::trunc(x + 0.5));
+}
 
 class SampleTypeConverter : public GenericVideoFilter {
  public:

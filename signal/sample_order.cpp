@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 
 namespace sig {
 
@@ -42,6 +43,77 @@ int64_t kth_deviation(std::span<const int32_t> sorted, int32_t level, size_t k) 
   };
   int64_t lo = 0;
   int64_t hi = std::max(static_cast<int64_t>(level) - sorted.front(), static_cast<int64_t>(sorted.back()) - level);
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (within(mid) > k)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+namespace {
+
+// Counting pays where the values to count over are few beside the samples:
+// it touches every value between the extremes once, the sort every sample
+// a few times.
+constexpr int64_t kCountedValuesPerSample = 16;
+
+}  // namespace
+
+void SampleOrder::assign(std::span<const int32_t> samples) {
+  n_ = samples.size();
+  counted_ = false;
+  if (n_ == 0) return;
+  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+  min_ = *lo;
+  max_ = *hi;
+  const int64_t values = static_cast<int64_t>(max_) - min_ + 1;
+  if (values > kCountedValuesPerSample * static_cast<int64_t>(n_) || n_ > UINT32_MAX) {
+    sort_samples(samples, sorted_);
+    return;
+  }
+  counted_ = true;
+  at_most_.assign(static_cast<size_t>(values), 0);
+  // Locals: a store through uint32_t* may alias min_, which the loop would reload.
+  uint32_t* const count = at_most_.data();
+  const int64_t base = min_;
+  for (const int32_t x : samples) ++count[static_cast<size_t>(x - base)];
+  uint32_t run = 0;
+  for (uint32_t& c : at_most_) c = run += c;
+}
+
+int32_t SampleOrder::value(size_t rank) const {
+  assert(rank < n_);
+  if (!counted_) return sorted_[rank];
+  // The first value with more than `rank` samples at or below it.
+  const auto it = std::upper_bound(at_most_.begin(), at_most_.end(), static_cast<uint32_t>(rank));
+  return static_cast<int32_t>(min_ + (it - at_most_.begin()));
+}
+
+size_t SampleOrder::at_most(int64_t v) const {
+  if (v < min_) return 0;
+  if (v >= max_) return n_;
+  if (!counted_)
+    return static_cast<size_t>(
+        std::upper_bound(sorted_.begin(), sorted_.end(), v, [](int64_t a, int32_t x) { return a < x; }) -
+        sorted_.begin());
+  return at_most_[static_cast<size_t>(v - min_)];
+}
+
+int64_t SampleOrder::kth_deviation(size_t from, size_t to, int32_t level, size_t k) const {
+  assert(from < to && to <= n_ && k < to - from);
+  if (!counted_) return sig::kth_deviation(std::span(sorted_).subspan(from, to - from), level, k);
+  // The smallest d with more than k of those samples within d of the level:
+  // in ascending order, the ranks of [level - d, level + d] cut to [from, to).
+  auto within = [&](int64_t d) {
+    const size_t a = std::max(from, at_most(static_cast<int64_t>(level) - d - 1));
+    const size_t b = std::min(to, at_most(static_cast<int64_t>(level) + d));
+    return b > a ? b - a : 0;
+  };
+  int64_t lo = 0;
+  int64_t hi = std::max(static_cast<int64_t>(level) - value(from), static_cast<int64_t>(value(to - 1)) - level);
   while (lo < hi) {
     const int64_t mid = lo + (hi - lo) / 2;
     if (within(mid) > k)

@@ -1,8 +1,12 @@
 // Order statistics of sample spans for the level measurement, which takes
-// several medians of each conditioning piece: the samples are sorted once
-// (by counting, in two passes of 256 buckets, when they spread over 16 bits
-// or less: the decoder's scale), and every median after that is a lookup or
-// a binary search. The values are those std::nth_element would give.
+// several medians of each conditioning piece. The values are those sorting
+// the samples would give.
+//
+// SampleOrder answers them without moving the samples where their spread
+// is small beside their count (a piece of 16-bit audio): it counts how many
+// lie at or below each value, once, and every rank after that is a binary
+// search. Elsewhere it sorts them once (by counting, in two passes of 256
+// buckets, when they spread over 16 bits or less) and every rank is a lookup.
 #pragma once
 
 #include <cstddef>
@@ -18,5 +22,29 @@ void sort_samples(std::span<const int32_t> samples, std::vector<int32_t>& sorted
 // The k-th smallest (from 0) of |x - level| over the samples of `sorted`,
 // which must be ascending; requires k < sorted.size().
 int64_t kth_deviation(std::span<const int32_t> sorted, int32_t level, size_t k);
+
+class SampleOrder {
+ public:
+  // Forgets the samples before; keeps its buffers for the next ones.
+  void assign(std::span<const int32_t> samples);
+
+  size_t size() const { return n_; }
+  int32_t min() const { return min_; }
+  int32_t max() const { return max_; }
+  // The rank-th smallest sample, from 0; requires rank < size().
+  int32_t value(size_t rank) const;
+  // How many samples are v or less.
+  size_t at_most(int64_t v) const;
+  // The k-th smallest (from 0) of |x - level| over the samples of ranks
+  // [from, to); requires k < to - from.
+  int64_t kth_deviation(size_t from, size_t to, int32_t level, size_t k) const;
+
+ private:
+  size_t n_ = 0;
+  int32_t min_ = 0, max_ = 0;
+  bool counted_ = false;
+  std::vector<uint32_t> at_most_;  // counted: at_most_[v - min_], samples min_..v
+  std::vector<int32_t> sorted_;    // otherwise
+};
 
 }  // namespace sig

@@ -23,7 +23,8 @@ struct TwoLevels {
   double fraction(double x) const { return (x - low) / static_cast<double>(swing()); }
 };
 
-// Empty spans give all zeros. Allocates a sorted copy of the samples.
+// Empty spans give all zeros. Keeps its working buffers, one set a thread,
+// for the next call.
 TwoLevels measure_two_levels(std::span<const int32_t> samples);
 
 }  // namespace sig

@@ -89,10 +89,14 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
     for (int32_t i = kept.arrive; i < last.arrive; ++i) starts_low ? to_high(i) : to_low(i);
   }
 
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] > top || out[i] < bottom) {
-      out[i] = std::clamp(out[i], bottom, top);
-      ++counts.clamped;
+  // The pulls above stay inside [lv.min, lv.max], so there is nothing to
+  // clamp where the extremes lie inside the margin (most pieces).
+  if (lv.max > top || lv.min < bottom) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] > top || out[i] < bottom) {
+        out[i] = std::clamp(out[i], bottom, top);
+        ++counts.clamped;
+      }
     }
   }
 
@@ -101,7 +105,9 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // the steps above already mend the count, the rebuild's widths (both edges
   // of each pulse, the median of three frames) are the closer ones.
   if (ambiguous) counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out).rebuilt;
-  for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
+  // out is still the copy of in unless one of the steps above wrote to it.
+  if (counts.excursions > 0 || counts.ringing > 0 || counts.clamped > 0 || counts.rebuilt)
+    for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
   return counts;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "signal/train_shape.h"
 
@@ -12,32 +13,42 @@ Passages find_passages(std::span<const int32_t> samples, const TwoLevels& lv) {
   Passages p;
   const double band = kBandFraction * lv.swing();
   const double low_edge = lv.low + band, high_edge = lv.high - band;
+  // The samples are integers: x <= low_edge exactly when x <= floor(low_edge),
+  // x >= high_edge when x >= ceil(high_edge). Compared so, the walk through
+  // each band (most of the samples) needs no conversion to double.
+  const auto low_top = static_cast<int64_t>(std::floor(low_edge));
+  const auto high_bottom = static_cast<int64_t>(std::ceil(high_edge));
+  auto in_low = [low_top](int64_t x) { return x <= low_top; };
+  auto in_high = [high_bottom](int64_t x) { return x >= high_bottom; };
   const double mid = 0.5 * (static_cast<double>(lv.low) + lv.high);
   const auto n = static_cast<int32_t>(samples.size());
 
   int32_t i = 0;
-  while (i < n && samples[i] > low_edge && samples[i] < high_edge) ++i;
+  while (i < n && !in_low(samples[i]) && !in_high(samples[i])) ++i;
   if (i == n) return p;
-  bool high = samples[i] >= high_edge;
+  bool high = in_high(samples[i]);
   p.starts_high = high;
   while (i < n) {
     // Walk the band we are in.
-    while (i < n && (high ? samples[i] >= high_edge : samples[i] <= low_edge)) ++i;
+    if (high)
+      while (i < n && in_high(samples[i])) ++i;
+    else
+      while (i < n && in_low(samples[i])) ++i;
     if (i == n) break;
     const int32_t leave = i - 1;
     double reach = lv.fraction(samples[i]);
     double crossing = -1.0;
     int32_t j = i;
     for (; j < n; ++j) {
-      const double x = samples[j];
-      if (high ? x >= high_edge : x <= low_edge) break;  // back: an excursion
-      if (high ? x <= low_edge : x >= high_edge) break;  // the other band: a passage
+      const int32_t x = samples[j];
+      if (high ? in_high(x) : in_low(x)) break;  // back: an excursion
+      if (high ? in_low(x) : in_high(x)) break;  // the other band: a passage
       const double f = lv.fraction(x);
       reach = high ? std::min(reach, f) : std::max(reach, f);
     }
     if (j == n) break;  // the signal ends between the bands
-    const double x = samples[j];
-    if (high ? x >= high_edge : x <= low_edge) {
+    const int32_t x = samples[j];
+    if (high ? in_high(x) : in_low(x)) {
       p.excursions.push_back({i, j - 1, !high, reach});
       i = j;
       continue;

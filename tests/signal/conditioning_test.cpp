@@ -116,6 +116,42 @@ TEST(Conditioning, RemovesSpikesRingingAndOvershoot) {
   }
 }
 
+// Where the codec's noise is strong (here the levels wander by a tenth of
+// the swing), overshoot well beyond a level stays inside the clamp's margin
+// and drags the decoder's threshold toward that level, to about a quarter of
+// the swing: a bump a third of the way up, short of the 40 % that makes an
+// excursion far, then reads as one more pulse. Measured against the
+// threshold the extremes give, it is far, and the frame decodes as the clean
+// one does.
+TEST(Conditioning, PullsBackABumpNearAThresholdThatOvershootDragged) {
+  TrainSamples p;
+  p.train.fixed_widths = {1100, 1900, 1500, 1300, 1700, 1000, 2000, 1520};
+  const int32_t rate = p.rate;
+  const synth::PulseTrain train(p.train);
+  const auto clean = make_samples(p, 0, rate / 10);
+  telemetry::ChannelTable want;
+  ASSERT_EQ(sig::decode_window(clean, rate, &want), 8);
+  const double swing = p.train.level * 32767;
+  auto bad = clean;
+  for (size_t i = 0; i < bad.size(); ++i)
+    bad[i] += static_cast<int32_t>(std::lround(0.1 * swing * std::sin(2 * std::numbers::pi * 300.0 * i / rate)));
+  auto at = [&](double us) { return static_cast<size_t>(us * rate / 1e6); };
+  const double low = -0.5 * swing;
+  // Overshoot below the low level after a falling edge of frame 1, and a bump
+  // in the middle of channel 4's gap.
+  const size_t fall = at(train.rising_edge_us(1, 2) + p.train.pulse_us) + 2;
+  bad[fall] = bad[fall + 1] = static_cast<int32_t>(low - 0.6 * swing);
+  const size_t bump = at(train.rising_edge_us(1, 3) + 0.5 * (p.train.pulse_us + p.train.fixed_widths[3]));
+  for (size_t i = bump; i < bump + 3; ++i) bad[i] = static_cast<int32_t>(low + 0.34 * swing);
+  ASSERT_EQ(sig::decode_window(bad, rate), 9) << "the fixture shows no fault";
+  std::vector<int32_t> out(bad.size());
+  const sig::ConditioningCounts counts = sig::condition_pulse_train(bad, rate, out);
+  EXPECT_GE(counts.excursions, 1);
+  telemetry::ChannelTable got;
+  ASSERT_EQ(sig::decode_window(out, rate, &got), 8);
+  for (int32_t k = 1; k <= 8; ++k) EXPECT_NEAR(got.value[k], want.value[k], 10) << "channel " << k;
+}
+
 // A glitch the transmitter sent (a pulse missing from one frame) on a
 // lossless recording is the signal's own: it reaches the decoder as it is,
 // even though the survey's shape says every frame has eight.

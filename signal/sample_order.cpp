@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 
 namespace sig {
@@ -59,6 +60,7 @@ namespace {
 // it touches every value between the extremes once, the sort every sample
 // a few times.
 constexpr int64_t kCountedValuesPerSample = 16;
+constexpr size_t kBlock = 64;  // values a running total is kept for
 
 }  // namespace
 
@@ -66,30 +68,59 @@ void SampleOrder::assign(std::span<const int32_t> samples) {
   n_ = samples.size();
   counted_ = false;
   if (n_ == 0) return;
-  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
-  min_ = *lo;
-  max_ = *hi;
+  // Four minima and maxima at once: each pair waits only for its own.
+  std::array<int32_t, 4> lo{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, hi{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  size_t i = 0;
+  for (; i + 4 <= n_; i += 4)
+    for (size_t j = 0; j < 4; ++j) {
+      lo[j] = std::min(lo[j], samples[i + j]);
+      hi[j] = std::max(hi[j], samples[i + j]);
+    }
+  for (; i < n_; ++i) {
+    lo[0] = std::min(lo[0], samples[i]);
+    hi[0] = std::max(hi[0], samples[i]);
+  }
+  min_ = std::min({lo[0], lo[1], lo[2], lo[3]});
+  max_ = std::max({hi[0], hi[1], hi[2], hi[3]});
   const int64_t values = static_cast<int64_t>(max_) - min_ + 1;
   if (values > kCountedValuesPerSample * static_cast<int64_t>(n_) || n_ > UINT32_MAX) {
     sort_samples(samples, sorted_);
     return;
   }
   counted_ = true;
-  at_most_.assign(static_cast<size_t>(values), 0);
+  const size_t blocks = (static_cast<size_t>(values) + kBlock - 1) / kBlock;
+  count_.assign(blocks * kBlock, 0);
   // Locals: a store through uint32_t* may alias min_, which the loop would reload.
-  uint32_t* const count = at_most_.data();
+  uint32_t* const count = count_.data();
   const int64_t base = min_;
   for (const int32_t x : samples) ++count[static_cast<size_t>(x - base)];
+  // A running total only at the end of each block (each block's sum in four
+  // independent parts); a rank or a count inside a block adds its counts up.
+  block_at_most_.resize(blocks);
   uint32_t run = 0;
-  for (uint32_t& c : at_most_) c = run += c;
+  for (size_t b = 0; b < blocks; ++b) {
+    std::array<uint32_t, 4> part{};
+    const uint32_t* c = count + b * kBlock;
+    for (size_t k = 0; k < kBlock; k += 4)
+      for (size_t j = 0; j < 4; ++j) part[j] += c[k + j];
+    run += part[0] + part[1] + part[2] + part[3];
+    block_at_most_[b] = run;
+  }
 }
 
 int32_t SampleOrder::value(size_t rank) const {
   assert(rank < n_);
   if (!counted_) return sorted_[rank];
-  // The first value with more than `rank` samples at or below it.
-  const auto it = std::upper_bound(at_most_.begin(), at_most_.end(), static_cast<uint32_t>(rank));
-  return static_cast<int32_t>(min_ + (it - at_most_.begin()));
+  // The first block, then the first value in it, with more than `rank`
+  // samples at or below it.
+  const auto b = static_cast<size_t>(
+      std::upper_bound(block_at_most_.begin(), block_at_most_.end(), static_cast<uint32_t>(rank)) -
+      block_at_most_.begin());
+  uint32_t run = b > 0 ? block_at_most_[b - 1] : 0;
+  size_t v = b * kBlock;
+  for (; (run += count_[v]) <= rank; ++v) {
+  }
+  return static_cast<int32_t>(min_ + static_cast<int64_t>(v));
 }
 
 size_t SampleOrder::at_most(int64_t v) const {
@@ -99,9 +130,11 @@ size_t SampleOrder::at_most(int64_t v) const {
     return static_cast<size_t>(
         std::upper_bound(sorted_.begin(), sorted_.end(), v, [](int64_t a, int32_t x) { return a < x; }) -
         sorted_.begin());
-  return at_most_[static_cast<size_t>(v - min_)];
+  const auto i = static_cast<size_t>(v - min_), b = i / kBlock;
+  uint32_t run = b > 0 ? block_at_most_[b - 1] : 0;
+  for (size_t k = b * kBlock; k <= i; ++k) run += count_[k];
+  return run;
 }
-
 int64_t SampleOrder::kth_deviation(size_t from, size_t to, int32_t level, size_t k) const {
   assert(from < to && to <= n_ && k < to - from);
   if (!counted_) return sig::kth_deviation(std::span(sorted_).subspan(from, to - from), level, k);

@@ -3,9 +3,9 @@
 // the samples would give.
 //
 // SampleOrder answers them without moving the samples where their spread
-// is small beside their count (a piece of 16-bit audio): it counts how many
-// lie at or below each value, once, and every rank after that is a binary
-// search. Elsewhere it sorts them once (by counting, in two passes of 256
+// is small beside their count (a piece of 16-bit audio): it counts the
+// samples at each value, once, with running totals every few values, and
+// every rank after that is a binary search and a short sum. Elsewhere it sorts them once (by counting, in two passes of 256
 // buckets, when they spread over 16 bits or less) and every rank is a lookup.
 #pragma once
 
@@ -43,8 +43,10 @@ class SampleOrder {
   size_t n_ = 0;
   int32_t min_ = 0, max_ = 0;
   bool counted_ = false;
-  std::vector<uint32_t> at_most_;  // counted: at_most_[v - min_], samples min_..v
-  std::vector<int32_t> sorted_;    // otherwise
+  // Counted: count_[v - min_] samples at v; block_at_most_[b], samples at or
+  // below the last value of block b (values kBlock a block from min_).
+  std::vector<uint32_t> count_, block_at_most_;
+  std::vector<int32_t> sorted_;  // otherwise
 };
 
 }  // namespace sig

@@ -168,11 +168,19 @@ class TrainPass {
     const int channel = trains_[static_cast<size_t>(i) % trains_.size()];
     const int first = b.first + i / static_cast<int>(trains_.size()) * run_;
     const int last = std::min(first + run_ - 1, b.last);
+    // The run's samples of the channel, converted once: the conditioning
+    // reads each of them twice or more (its pieces' context overlaps).
+    const base::AudioSpan span = sig::frames_raw_span(first, last, reader_->rate(), fps_);
+    if (span.start < b.span.start || span.start + span.count > b.span.start + b.span.count)
+      throw std::logic_error("inspect: a run's samples fall outside the block's");
+    thread_local std::vector<int32_t> samples;
+    samples.resize(static_cast<size_t>(span.count));
+    channel_samples(b.bytes.data() + static_cast<size_t>(span.start - b.span.start) * frame_bytes_, reader_->channels(),
+                    channel - 1, reader_->sample_type(), samples);
     const sig::SampleReader raw = [&](int64_t start, std::span<int32_t> out) {
-      if (start < b.span.start || start + static_cast<int64_t>(out.size()) > b.span.start + b.span.count)
+      if (start < span.start || start + static_cast<int64_t>(out.size()) > span.start + span.count)
         throw std::logic_error("inspect: a conditioning read fell outside the samples held");
-      channel_samples(b.bytes.data() + static_cast<size_t>(start - b.span.start) * frame_bytes_, reader_->channels(),
-                      channel - 1, reader_->sample_type(), out);
+      std::copy_n(samples.begin() + (start - span.start), out.size(), out.begin());
     };
     ChannelFindings& f = found_[static_cast<size_t>(channel - 1)];
     sig::decode_frames(

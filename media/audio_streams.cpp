@@ -32,10 +32,10 @@ std::vector<AudioStreamInfo> list_audio_streams(const std::string& path) {
     info.channels = s->codecpar->ch_layout.nb_channels;
     info.rate = s->codecpar->sample_rate;
     info.codec = avcodec_get_name(s->codecpar->codec_id);
+    info.origin = picture_origin(format.get(), s);
     if (s->duration != AV_NOPTS_VALUE && info.rate > 0) {
       const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
-      const int64_t end =
-          av_rescale_q(start + s->duration - picture_origin(format.get(), s), s->time_base, AVRational{1, info.rate});
+      const int64_t end = av_rescale_q(start + s->duration - info.origin, s->time_base, AVRational{1, info.rate});
       info.samples = std::max<int64_t>(end, 0);
     }
     streams.push_back(info);
@@ -44,9 +44,9 @@ std::vector<AudioStreamInfo> list_audio_streams(const std::string& path) {
 }
 
 std::unique_ptr<AudioReader> open_audio_stream(const std::string& path, const AudioStreamInfo& stream) {
-  InputFormat format = open_input(path);
-  const int64_t origin = picture_origin(format.get(), format->streams[stream.index]);
-  return std::make_unique<AudioReader>(path, stream.index, origin);
+  // The origin comes with the listing: finding it again would open the file
+  // and probe its pictures once more.
+  return std::make_unique<AudioReader>(path, stream.index, stream.origin);
 }
 
 }  // namespace media

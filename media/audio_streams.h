@@ -19,12 +19,14 @@ struct AudioStreamInfo {
   int rate = 0;
   std::string codec;
   int64_t samples = -1;  // sample frames from the first picture on, when the container says; -1 unknown
+  int64_t origin = 0;    // the time of the first picture in the stream's time base: its sample 0
 };
 
 // Throws MediaError when the file cannot be read.
 std::vector<AudioStreamInfo> list_audio_streams(const std::string& path);
 
-// Throws MediaError when the stream cannot be decoded.
+// A stream of list_audio_streams(path). Throws MediaError when the stream
+// cannot be decoded.
 std::unique_ptr<AudioReader> open_audio_stream(const std::string& path, const AudioStreamInfo& stream);
 
 }  // namespace media

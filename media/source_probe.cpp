@@ -80,7 +80,8 @@ SourceProbe probe_source(const std::string& path) {
               (audio->start_time != AV_NOPTS_VALUE ? audio->start_time - probe.audio_origin : 0);
   }
   if (frames <= 0 || (audio && samples < 0)) {
-    StreamCensus census = count_streams(path, probe.video_stream, audio_stream);
+    // On the file as it was opened: opening it afresh would probe its streams again.
+    StreamCensus census = count_streams(input.get(), probe.video_stream, audio_stream);
     if (frames <= 0) {
       // The file claims its stated length, so that reading it meets the
       // early end and says so, as with an index that promises too much.

@@ -6,8 +6,7 @@
 
 namespace media {
 
-StreamCensus count_streams(const std::string& path, int video_stream, int audio_stream) {
-  InputFormat format = open_input(path);
+StreamCensus count_streams(AVFormatContext* format, int video_stream, int audio_stream) {
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     const int index = static_cast<int>(i);
     format->streams[i]->discard = index == video_stream || index == audio_stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -16,7 +15,7 @@ StreamCensus count_streams(const std::string& path, int video_stream, int audio_
   const AVStream* audio = audio_stream >= 0 ? format->streams[audio_stream] : nullptr;
   const int rate = audio ? audio->codecpar->sample_rate : 0;
   Packet packet = make_packet();
-  while (av_read_frame(format.get(), packet.get()) >= 0) {
+  while (av_read_frame(format, packet.get()) >= 0) {
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (ts != AV_NOPTS_VALUE) {
       const AVRational tb = format->streams[packet->stream_index]->time_base;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace media {
 
 struct StreamCensus {
@@ -20,7 +24,8 @@ struct StreamCensus {
 // Sample frames of an audio stream, by decoding all of it.
 int64_t count_audio_by_decoding(const std::string& path, int audio_stream);
 
-// audio_stream may be -1.
-StreamCensus count_streams(const std::string& path, int video_stream, int audio_stream);
+// Reads `format` from where it stands to its end: a file just opened is
+// read from its start, the packets its opening examined included. audio_stream may be -1.
+StreamCensus count_streams(AVFormatContext* format, int video_stream, int audio_stream);
 
 }  // namespace media

@@ -21,7 +21,8 @@ ChannelClip::ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> rea
   if (stream.samples >= 0) vi_.num_audio_samples = stream.samples;
   if (condition)
     conditioned_ = std::make_unique<sig::ConditionedReader>(
-        [this](int64_t start, std::span<int32_t> out) { read_raw(start, out); }, reader_->rate(), known);
+        [this](int64_t start, std::span<int32_t> out) { read_raw(start, out); }, reader_->rate(), known,
+        stream.samples);
 }
 
 void channel_samples(const uint8_t* interleaved, int channels, int channel, int type, std::span<int32_t> out) {

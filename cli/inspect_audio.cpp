@@ -92,6 +92,7 @@ class TrainPass {
         trains_(std::move(trains)),
         fps_{vi.fps_numerator, vi.fps_denominator},
         frames_(vi.num_frames),
+        samples_(stream.samples),
         threads_(std::max(1, threads)) {
     workers_ = threads_ > 1 ? threads_ - 1 : 1;  // the reading thread is the other one
     run_ = std::max(1, static_cast<int>(std::ceil(kRunSeconds * fps_.num / fps_.den)));
@@ -186,7 +187,7 @@ class TrainPass {
     sig::decode_frames(
         raw, reader_->rate(), fps_, first, last,
         std::span(f.frames).subspan(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)),
-        &f.survey.train);
+        &f.survey.train, samples_);
   }
 
   std::unique_ptr<media::AudioReader> reader_;
@@ -194,6 +195,7 @@ class TrainPass {
   std::vector<int> trains_;  // channels from 1
   sig::FrameRate fps_;
   int frames_;
+  int64_t samples_;  // where the audio ends, as the renders' clip says (-1 unknown)
   int threads_;
   int workers_ = 1;
   int run_ = 1;  // frames

@@ -14,10 +14,12 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 
 }  // namespace
 
-ConditionedReader::ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known)
+ConditionedReader::ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known,
+                                     int64_t total_samples)
     : raw_(std::move(raw)),
       rate_(rate),
       known_(known ? *known : TrainEvidence{}),
+      total_(total_samples),
       piece_len_(std::max<int64_t>(1, std::llround(kPieceMs * 1e-3 * rate))),
       margin_(std::max<int64_t>(1, std::llround(kMarginMs * 1e-3 * rate))),
       cache_(kCachedPieces) {
@@ -32,8 +34,24 @@ const ConditionedReader::Piece& ConditionedReader::piece(int64_t index) {
   const auto span = static_cast<size_t>(piece_len_ + 2 * margin_);
   raw_buffer_.resize(span);
   out_buffer_.resize(span);
-  raw_(index * piece_len_ - margin_, raw_buffer_);
-  const ConditioningCounts counts = condition_pulse_train(raw_buffer_, rate_, out_buffer_, &known_);
+  const int64_t from = index * piece_len_ - margin_;
+  raw_(from, raw_buffer_);
+  // Outside the signal the reads are silence: as context it would be a third
+  // level beside the train's two, and a clean piece measured with it could be
+  // clamped or rebuilt. Only the signal's own samples are conditioned; the
+  // silence passes as it is.
+  const auto n = static_cast<int64_t>(span);
+  const int64_t begin = std::clamp<int64_t>(-from, 0, n);
+  const int64_t end = total_ >= 0 ? std::clamp<int64_t>(total_ - from, begin, n) : n;
+  std::copy(raw_buffer_.begin(), raw_buffer_.end(), out_buffer_.begin());
+  const ConditioningCounts counts =
+      begin == end ? ConditioningCounts{}
+                   : condition_pulse_train(std::span<const int32_t>(raw_buffer_).subspan(static_cast<size_t>(begin),
+                                                                                       static_cast<size_t>(end - begin)),
+                                           rate_,
+                                           std::span<int32_t>(out_buffer_).subspan(static_cast<size_t>(begin),
+                                                                                   static_cast<size_t>(end - begin)),
+                                           &known_);
   changed_ += counts.changed;
   ++pieces_;
   p.index = index;

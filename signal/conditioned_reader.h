@@ -21,8 +21,12 @@ class ConditionedReader {
  public:
   // `raw` reads the unconditioned samples (silence outside the signal).
   // `known`: the train as a survey of the whole channel saw it, when there
-  // was one (condition_pulse_train's `known`).
-  ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known = nullptr);
+  // was one (condition_pulse_train's `known`). `total_samples`: where the
+  // signal ends, when known (-1: it is not). The silence read before sample 0
+  // and from total_samples on is no part of the signal: it is not used as
+  // context and passes as it is.
+  ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known = nullptr,
+                    int64_t total_samples = -1);
 
   void read(int64_t start, std::span<int32_t> out);
 
@@ -40,6 +44,7 @@ class ConditionedReader {
   SampleReader raw_;
   int32_t rate_;
   TrainEvidence known_;  // found == false when none was given
+  int64_t total_;  // -1 when not known
   int64_t piece_len_;
   int64_t margin_;
   std::vector<Piece> cache_;  // a few, replaced oldest first

@@ -98,7 +98,7 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
   plan.rate = row.rate;
   const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, row.train_channel + 1);
   ASSERT_TRUE(survey.has_train());
-  sig::ConditionedReader conditioned(raw, row.rate, &survey.train);
+  sig::ConditionedReader conditioned(raw, row.rate, &survey.train, static_cast<int64_t>(lossy_train.size()));
   const Comparison before = compare(lossless_train, raw, row.rate);
   const Comparison after = compare(
       lossless_train, [&](int64_t s, std::span<int32_t> o) { conditioned.read(s, o); }, row.rate);

@@ -268,6 +268,66 @@ TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
   }
 }
 
+// A whole clean recording read through the conditioned reader, from its
+// first sample to past its last: the silence read outside the signal is no
+// context, so a train through a gentle analog low-pass (two poles, no
+// ringing), with noise before or after it, or with hum, comes out sample for
+// sample as it went in, its first and last pieces too.
+TEST(ConditionedReader, LeavesACleanRecordingAsItWasToItsEnds) {
+  struct Case {
+    const char* what;
+    double noise;  // of full scale
+    bool noise_first;  // before the low-pass
+    double pole_us;  // each of the two poles' time constant; 0 none
+    double hum;      // 50 Hz, of the swing
+    bool inverted;
+    int32_t rate;
+  };
+  const Case cases[] = {{"low-pass", 0.0, false, 30.0, 0.0, false, 44100},
+                        {"noise, then low-pass", 0.01, true, 30.0, 0.0, false, 48000},
+                        {"low-pass, then noise", 0.02, false, 20.0, 0.0, true, 48000},
+                        {"hum", 0.001, false, 0.0, 0.15, false, 44100}};
+  for (const Case& c : cases) {
+    TrainSamples p;
+    p.rate = c.rate;
+    p.train.inverted = c.inverted;
+    const auto train = make_samples(p, 0, c.rate / 2);
+    std::vector<double> v(train.begin(), train.end());
+    std::mt19937 rng(11);
+    std::normal_distribution<double> gauss(0.0, std::max(c.noise, 1e-9) * 32767);
+    if (c.noise_first)
+      for (double& x : v) x += gauss(rng);
+    if (c.pole_us > 0.0) {
+      const double a = std::exp(-1e6 / c.rate / c.pole_us);
+      for (int pole = 0; pole < 2; ++pole)
+        for (double y = v[0]; double& x : v) x = y = a * y + (1 - a) * x;
+    }
+    const double swing = p.train.level * 32767;
+    std::vector<int32_t> in(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+      in[i] = static_cast<int32_t>(std::lround(v[i] + (c.noise > 0.0 && !c.noise_first ? gauss(rng) : 0.0) +
+                                               c.hum * swing * std::sin(2 * std::numbers::pi * 50.0 * i / c.rate)));
+    auto raw = [&in](int64_t start, std::span<int32_t> out) {
+      for (size_t i = 0; i < out.size(); ++i) {
+        const int64_t k = start + static_cast<int64_t>(i);
+        out[i] = k >= 0 && k < static_cast<int64_t>(in.size()) ? in[static_cast<size_t>(k)] : 0;
+      }
+    };
+    sig::SurveyPlan plan;
+    plan.total_samples = static_cast<int64_t>(in.size());
+    plan.rate = c.rate;
+    const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, 1);
+    ASSERT_TRUE(survey.has_train()) << c.what;
+    sig::ConditionedReader conditioned(raw, c.rate, &survey.train, static_cast<int64_t>(in.size()));
+    std::vector<int32_t> out(in.size() + 2000);
+    conditioned.read(0, out);
+    std::vector<int32_t> want(out.size(), 0);
+    std::copy(in.begin(), in.end(), want.begin());
+    EXPECT_EQ(conditioned.changed_samples(), 0) << c.what;
+    EXPECT_EQ(out, want) << c.what;
+  }
+}
+
 TEST(DecodeTally, CountsAndStretches) {
   sig::DecodeTally tally;
   const int32_t counts[] = {-2, 8, 8, -1, -2, 8, 0, 8, 8, -2};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -71,18 +72,73 @@ int32_t stray_measure(std::span<const FrameDecode> f, int32_t count) {
   return *mid;
 }
 
-// The median of frame i's channel k over the whole frames up to kWideReach
-// on each side, as many on both (at least two); none nearer a run's end.
-std::optional<int32_t> wide_median(std::span<const FrameDecode> f, size_t i, int32_t count, size_t k) {
-  size_t r = 0;
-  while (r < kWideReach && i > r && i + r + 1 < f.size() && f[i - r - 1].channel_count == count &&
-         f[i + r + 1].channel_count == count)
-    ++r;
-  if (r < 2) return std::nullopt;
+// The median of up to kWideReach frames on each side of frame i, as many on
+// both, on channel k.
+int32_t centred_median(std::span<const FrameDecode> f, size_t i, size_t r, size_t k) {
   std::array<int32_t, 2 * kWideReach + 1> w{};
   for (size_t j = 0; j <= 2 * r; ++j) w[j] = f[i - r + j].value[k];
-  std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(r), w.begin() + static_cast<std::ptrdiff_t>(2 * r + 1));
-  return w[r];
+  const auto mid = w.begin() + static_cast<std::ptrdiff_t>(r);
+  std::nth_element(w.begin(), mid, w.begin() + static_cast<std::ptrdiff_t>(2 * r + 1));
+  return *mid;
+}
+
+// The line through the frames from `first` (kWideFit of them) on channel k
+// that half of them can stray from without moving it: the repeated median
+// (each frame's median slope to the others, the median of those, and the
+// median intercept). Returns {value at frame i, slope per frame}.
+std::pair<double, double> robust_line(std::span<const FrameDecode> f, size_t first, size_t i, size_t k) {
+  std::array<double, kWideFit> slope{}, others{}, at{};
+  for (size_t a = 0; a < kWideFit; ++a) {
+    size_t m = 0;
+    for (size_t b = 0; b < kWideFit; ++b)
+      if (b != a)
+        others[m++] = (static_cast<double>(f[first + b].value[k]) - f[first + a].value[k]) /
+                      (static_cast<double>(b) - static_cast<double>(a));
+    const auto lower = others.begin() + static_cast<std::ptrdiff_t>((m - 1) / 2);
+    std::nth_element(others.begin(), lower, others.begin() + static_cast<std::ptrdiff_t>(m));
+    slope[a] = *lower;
+  }
+  const auto mid = static_cast<std::ptrdiff_t>(kWideFit / 2);
+  std::nth_element(slope.begin(), slope.begin() + mid, slope.end());
+  const double b = slope[static_cast<size_t>(mid)];
+  for (size_t a = 0; a < kWideFit; ++a) at[a] = f[first + a].value[k] - b * static_cast<double>(a);
+  std::nth_element(at.begin(), at.begin() + mid, at.end());
+  return {at[static_cast<size_t>(mid)] + b * static_cast<double>(i - first), b};
+}
+
+// What frame i counts as for channel k's ends where the decode strays: the
+// median of kWideReach frames on each side; nearer a run's end, where a
+// stick still moving there (faster than `moving` us a frame) has travelled
+// further than its frames inside the run show, the robust line through the
+// run's last kWideFit frames, at frame i, within the frame's and its
+// neighbours' values; where the stick is slower, the
+// median of two frames on each side, and nothing nearer the end.
+std::optional<int32_t> wide_value(std::span<const FrameDecode> f, size_t i, int32_t count, size_t k, double moving) {
+  auto whole = [&](size_t j) { return j < f.size() && f[j].channel_count == count; };
+  size_t left = 0, right = 0;
+  while (left < kWideFit - 1 && i > left && whole(i - left - 1)) ++left;
+  while (right < kWideFit - 1 && whole(i + right + 1)) ++right;
+  const size_t r = std::min({left, right, kWideReach});
+  if (r == kWideReach) return centred_median(f, i, r, k);
+  // The kWideFit frames at the nearer end of the run.
+  const bool end_after = right < kWideReach;
+  if (left + right + 1 >= kWideFit) {
+    const size_t first = end_after ? i + right + 1 - kWideFit : i - left;
+    const auto [at, slope] = robust_line(f, first, i, k);
+    if (std::abs(slope) >= moving) {
+      // No further out than the frame or its neighbours in the run: a line
+      // through a stick slowing down would overshoot where it turns.
+      int32_t lo = f[i].value[k], hi = lo;
+      for (const size_t j : {i - 1, i + 1})
+        if (j < f.size() && (j + 1 == i ? left > 0 : right > 0)) {
+          lo = std::min(lo, f[j].value[k]);
+          hi = std::max(hi, f[j].value[k]);
+        }
+      return static_cast<int32_t>(std::lround(std::clamp<double>(at, lo, hi)));
+    }
+  }
+  if (r >= 2) return centred_median(f, i, r, k);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -98,7 +154,11 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
   }
   out.agreeing_frames = static_cast<int32_t>(agreeing.size());
   if (agreeing.empty()) return out;
-  const bool strays = stray_measure(frames, channel_count) >= kStrayingUs;
+  const int32_t stray = stray_measure(frames, channel_count);
+  const bool strays = stray >= kStrayingUs;
+  // A stick that moves less than a frame's noise (about a third of the
+  // measure) or kMovingUs a frame is taken as held at a run's end.
+  const double moving = std::max<double>(kMovingUs, stray / 3.0);
   std::vector<int32_t> v, wide;
   for (int32_t k = 1; k <= channel_count; ++k) {
     const auto kk = static_cast<size_t>(k);
@@ -111,7 +171,7 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
     wide.clear();
     if (strays)
       for (const size_t i : agreeing)
-        if (const std::optional<int32_t> m = wide_median(frames, i, channel_count, kk)) wide.push_back(*m);
+        if (const std::optional<int32_t> m = wide_value(frames, i, channel_count, kk, moving)) wide.push_back(*m);
     const std::vector<int32_t>& ends = wide.empty() ? v : wide;
     const auto [lo, hi] = std::minmax_element(ends.begin(), ends.end());
     out.servos.push_back({k, *lo, median, *hi});

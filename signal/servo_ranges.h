@@ -27,11 +27,16 @@
 // A codec also strays on two or three frames in a row, the same way (its
 // blocks drift slowly against the pulse frames). Where the decode strays so
 // (kStrayingUs, measured where sticks hold still), each frame counts for the
-// ends with the median of up to kWideReach frames on each side, as many on
-// both and two at least; the medians are taken as above. A stray then needs
-// four frames of seven to set an end, and the last two frames of a run set
-// none. A sweep through full deflection in some seconds is pulled by a few
-// microseconds there, less than such a decode strays. A lossless decode
+// ends with the median of kWideReach frames on each side: a stray then needs
+// four frames of seven to set an end. Nearer a run's end (the clip's ends, a
+// glitch), a stick still moving (kMovingUs a frame or more, and more than
+// the noise) counts with the line through the run's last kWideFit frames
+// that half of them can stray from without moving it (no further out than
+// the frame and its neighbours), so it keeps the travel it made there; a
+// stick held there counts with the median of two
+// frames on each side, and the last two frames set nothing. The medians are
+// taken as above. A sweep through full deflection in some seconds is pulled
+// by a few microseconds, less than such a decode strays. A lossless decode
 // never strays so and keeps the rule above.
 #pragma once
 
@@ -52,6 +57,8 @@ constexpr int32_t kAgreeUs = 40;
 constexpr int32_t kStillUs = 6;
 constexpr int32_t kStrayingUs = 4;
 constexpr size_t kWideReach = 3;
+constexpr size_t kWideFit = 2 * kWideReach + 1;  // frames a run's end is judged with
+constexpr double kMovingUs = 4.0;  // a frame: slower, a stick counts as held at a run's end
 
 // One analysed video frame's decode: channel_count as the decoder gives it,
 // value[1..channel_count] (index 0 unused).

@@ -167,7 +167,8 @@ std::vector<FrameDecode> codec_like(int frames, double (*shape)(int)) {
 }
 
 // Such a decode has its ends where the sticks were, within what single
-// frames stray; three frames alone would take the bursts for the ends.
+// frames stray; three frames alone would take the bursts for the ends, and
+// medians of seven alone would cut a stick's travel at the clip's ends.
 TEST(ServoRanges, ACodecsStraysInARowDoNotBecomeTheEnds) {
   struct Case {
     const char* what;
@@ -180,6 +181,10 @@ TEST(ServoRanges, ACodecsStraysInARowDoNotBecomeTheEnds) {
       // A 4 s sweep at 25 fps: its turns are brief, and a wider median pulls them.
       {"sweeping through full deflection", [](int n) { return 500.0 * std::sin(2 * std::numbers::pi * n / 100.0); },
        -500, 500, 6},
+      // Still moving (20 us a frame) when the clip starts and when it ends:
+      // the travel there is the range.
+      {"moving at the clip's ends",
+       [](int n) { return n < 20 ? -20.0 * (20 - n) : n >= 230 ? 20.0 * (n - 230) : 0.0; }, -400, 380, 12},
   };
   for (const Case& c : cases) {
     const std::vector<FrameDecode> f = codec_like(250, c.shape);

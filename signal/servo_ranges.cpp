@@ -28,15 +28,18 @@ std::optional<size_t> run_of(std::span<const FrameDecode> f, size_t i, int32_t c
 
 // What frame i counts as on channel k: the median of its run, centred; at
 // the run's end, the median of the frame, its neighbour and the neighbour
-// mirrored (2 x neighbour - next), so that a stick still moving there keeps
-// its value, while a frame off its neighbours' trend lies no further out
-// than its neighbour.
+// carried on by twice its last step (3 x neighbour - 2 x next), so that a
+// stick still moving there keeps its value, while a frame off its
+// neighbours' trend lies no further out than that. Twice, because video
+// frames are longer than pulse frames and not a multiple of them: the
+// decoder reads a moving stick at steps of one pulse frame's travel, then
+// two.
 int32_t counted(std::span<const FrameDecode> f, size_t i, size_t run, int32_t k) {
   const auto kk = static_cast<size_t>(k);
   if (run + 1 == i) return median3(f[i - 1].value[kk], f[i].value[kk], f[i + 1].value[kk]);
   const size_t near = run == i ? i + 1 : i - 1, far = run == i ? i + 2 : i - 2;
-  const int64_t mirrored = 2 * static_cast<int64_t>(f[near].value[kk]) - f[far].value[kk];
-  const auto m = static_cast<int32_t>(std::clamp<int64_t>(mirrored, INT32_MIN, INT32_MAX));
+  const int64_t carried = 3 * static_cast<int64_t>(f[near].value[kk]) - 2 * static_cast<int64_t>(f[far].value[kk]);
+  const auto m = static_cast<int32_t>(std::clamp<int64_t>(carried, INT32_MIN, INT32_MAX));
   return median3(f[i].value[kk], f[near].value[kk], m);
 }
 

@@ -12,9 +12,11 @@
 //
 // A frame counts with the median of its run where the run is centred on
 // it; at a run's end, with the median of itself, its neighbour and its
-// neighbour mirrored (2 x neighbour - next): a stick still moving at the
-// clip's end keeps its last value, a stray frame there lies no further out
-// than its neighbour. A frame agrees when every channel's value lies within
+// neighbour carried on by twice its last step (3 x neighbour - 2 x next;
+// the decoder reads a moving stick at uneven steps of one pulse frame's
+// travel or two): a stick still moving at the clip's end keeps its last
+// value, a stray frame there lies no further out than its neighbour's trend,
+// and no further than its neighbour where the stick holds still. A frame agrees when every channel's value lies within
 // kAgreeUs of what it counts as. A stick moving steadily passes; a stick at
 // the end of its travel passes unless it reached that end for a single
 // frame and left it by more than kAgreeUs at once.

@@ -139,6 +139,19 @@ TEST(ServoRanges, AStickMovingAtTheEndsKeepsItsValuesThere) {
     EXPECT_EQ(r.servos[1].min, 0) << step;  // on the frame before the glitch
     EXPECT_EQ(r.servos[1].max, 59 * step) << step;
   }
+  // Video frames longer than pulse frames: the decoder reads a moving stick
+  // one pulse frame on, then two, and so on.
+  for (const int step : {3, 10}) {
+    std::vector<FrameDecode> f(100);
+    for (int n = 0; n < 100; ++n) {
+      f[static_cast<size_t>(n)].channel_count = 1;
+      f[static_cast<size_t>(n)].value[1] = step * (n + (n + 1) / 2 - 75);
+    }
+    const sig::ServoRanges r = sig::servo_ranges(f, 1);
+    ASSERT_EQ(r.servos.size(), 1u);
+    EXPECT_EQ(r.servos[0].min, f.front().value[1]) << step;
+    EXPECT_EQ(r.servos[0].max, f.back().value[1]) << step;
+  }
 }
 
 // After a lossy codec each frame strays by a few microseconds and, every

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -35,8 +36,10 @@ class ConditionedReader {
   int64_t pieces() const { return pieces_; }
 
  private:
+  // An empty slot: pieces before the signal's start have negative indices.
+  static constexpr int64_t kNoPiece = std::numeric_limits<int64_t>::min();
   struct Piece {
-    int64_t index = -1;
+    int64_t index = kNoPiece;
     std::vector<int32_t> samples;
   };
   const Piece& piece(int64_t index);

@@ -2,13 +2,15 @@
 // 384 kHz, with or without the train shape a survey of the same samples
 // found. Invariants: a stretch that shows no pulse frame passes unchanged;
 // the count of changed samples is the true one; the same input conditions
-// to the same output.
+// to the same output. Read through the conditioned reader as a clip of that
+// length, the silence outside it stays silence.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "signal/conditioned_reader.h"
 #include "signal/conditioning.h"
 #include "signal/train_detect.h"
 
@@ -38,5 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int32_t> again(samples.size());
   sig::condition_pulse_train(samples, rate, again, shape);
   if (again != out) fuzz::fail("the same samples conditioned twice differ");
+
+  if ((flags & 2) != 0) {
+    const auto n = static_cast<int64_t>(samples.size());
+    sig::ConditionedReader reader(
+        [&samples, n](int64_t start, std::span<int32_t> o) {
+          for (size_t i = 0; i < o.size(); ++i) {
+            const int64_t k = start + static_cast<int64_t>(i);
+            o[i] = k >= 0 && k < n ? samples[static_cast<size_t>(k)] : 0;
+          }
+        },
+        rate, shape, n);
+    const int64_t margin = rate / 20 + 7;
+    std::vector<int32_t> read(static_cast<size_t>(n + 2 * margin));
+    reader.read(-margin, read);
+    for (int64_t i = 0; i < static_cast<int64_t>(read.size()); ++i) {
+      const int64_t k = i - margin;
+      if ((k < 0 || k >= n) && read[static_cast<size_t>(i)] != 0) fuzz::fail("silence outside the clip changed");
+    }
+  }
   return 0;
 }

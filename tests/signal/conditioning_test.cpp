@@ -268,8 +268,8 @@ TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
   }
 }
 
-// A whole clean recording read through the conditioned reader, from its
-// first sample to past its last: the silence read outside the signal is no
+// A whole clean recording read through the conditioned reader, from before
+// its first sample to past its last: the silence read outside the signal is no
 // context, so a train through a gentle analog low-pass (two poles, no
 // ringing), with noise before or after it, or with hum, comes out sample for
 // sample as it went in, its first and last pieces too.
@@ -319,10 +319,11 @@ TEST(ConditionedReader, LeavesACleanRecordingAsItWasToItsEnds) {
     const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, 1);
     ASSERT_TRUE(survey.has_train()) << c.what;
     sig::ConditionedReader conditioned(raw, c.rate, &survey.train, static_cast<int64_t>(in.size()));
-    std::vector<int32_t> out(in.size() + 2000);
-    conditioned.read(0, out);
+    // From before the first sample (the pieces there have negative indices) to past the last.
+    std::vector<int32_t> out(in.size() + 4000);
+    conditioned.read(-2000, out);
     std::vector<int32_t> want(out.size(), 0);
-    std::copy(in.begin(), in.end(), want.begin());
+    std::copy(in.begin(), in.end(), want.begin() + 2000);
     EXPECT_EQ(conditioned.changed_samples(), 0) << c.what;
     EXPECT_EQ(out, want) << c.what;
   }

@@ -8,7 +8,9 @@
 // pictures come from memory rather than from the last-level cache. The copy,
 // the comparison and the pass-through also run on one pair again and again
 // (second argument 1), as when the comparison follows the module's copy of
-// the same pictures.
+// the same pictures. BM_InRenderOrder runs the module's copy and the
+// pass-through each after what precedes it in a render, untimed, so that the
+// data sits where a render leaves it.
 #include <benchmark/benchmark.h>
 #include <zimg.h>
 
@@ -76,17 +78,21 @@ BENCHMARK(BM_FrameCopy)->Arg(kCycle)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The module's picture: the given one with solid bars over `percent` of it,
 // six of them spread over the frame as gauges are.
-std::vector<uint8_t> with_bars(const std::vector<uint8_t>& given, int percent) {
-  std::vector<uint8_t> out = given;
+void paint_bars(uint8_t* picture, int percent) {
   const int bar_w = 144, bar_h = kWidth * kHeight * percent / 100 / 6 / bar_w;
   for (int b = 0; b < 6; ++b) {
     const int x0 = 100 + b * 300, y0 = 200 + (b % 3) * 150;
     for (int y = y0; y < y0 + bar_h && y < kHeight; ++y)
       for (int x = x0; x < x0 + bar_w; ++x) {
         const uint32_t green = 0x00FF00;
-        std::memcpy(out.data() + static_cast<size_t>(kHeight - 1 - y) * kPitch + 4 * x, &green, 4);
+        std::memcpy(picture + static_cast<size_t>(kHeight - 1 - y) * kPitch + 4 * x, &green, 4);
       }
   }
+}
+
+std::vector<uint8_t> with_bars(const std::vector<uint8_t>& given, int percent) {
+  std::vector<uint8_t> out = given;
+  paint_bars(out.data(), percent);
   return out;
 }
 
@@ -146,6 +152,65 @@ void BM_PassThrough(benchmark::State& state) {
   state.counters["threads"] = media::ParallelBands::shared().threads();
 }
 BENCHMARK(BM_PassThrough)->ArgsProduct({{0, 5, 20}, {kCycle, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each step with the data where the render leaves it. The pictures cycle
+// over four frames (from memory, as frames a few apart are), and each step
+// first runs, untimed, what comes before it in the render:
+// - argument 0, the module's copy: the decoded picture converted to RGB32
+//   on the band pool, then timed the copy of that picture into the
+//   module's own frame (a frame copy, source warm, destination cold);
+// - argument 1, the pass-through: converted and copied as above, bars over
+//   `percent` of the copy, then timed the comparison, the decoded samples
+//   copied and the changed blocks converted, on the band pool.
+// So the pass-through is set beside a frame copy measured the same way.
+void BM_InRenderOrder(benchmark::State& state) {
+  const bool pass = state.range(0) != 0;
+  const int percent = static_cast<int>(state.range(1));
+  Pairs pairs(0);
+  const media::YuvToRgbWeights to_rgb = media::yuv_to_rgb_weights({});
+  const media::RgbToYuvWeights to_yuv = media::rgb_to_yuv_weights({});
+  std::vector<std::vector<uint8_t>> given(kCycle, std::vector<uint8_t>(kRgbBytes)), module = given;
+  std::vector<media::Frame> out;
+  for (int i = 0; i < kCycle; ++i) out.push_back(yuv420_frame(99));
+  media::ChangedBlocks blocks;
+  media::ParallelBands& pool = media::ParallelBands::shared();
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const AVFrame* d = pairs.decoded[i].get();
+    uint8_t* g = given[i].data();
+    uint8_t* m = module[i].data();
+    pool.run(kHeight, [&](int first, int last) {
+      media::yuv420_to_rgb32(d->data[0], d->linesize[0], d->data[1], d->linesize[1], d->data[2], d->linesize[2],
+                             kWidth, kHeight, g, kPitch, to_rgb, first, last);
+    });
+    if (pass) {
+      std::memcpy(m, g, kRgbBytes);
+      paint_bars(m, percent);
+      state.ResumeTiming();
+      AVFrame* p = out[i].get();
+      const media::PassThroughInput in{m, kPitch, g, kPitch, d};
+      media::assemble_pass_through(in, p, blocks, [&](const media::BlockRun& run) {
+        const media::Yuv420Planes planes{p->data[0] + run.x0, p->data[1] + run.x0 / 2, p->data[2] + run.x0 / 2,
+                                         p->linesize[0],      p->linesize[1],          p->linesize[2]};
+        media::rgb32_to_yuv420(m + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, to_yuv, run.y0, run.y1);
+      });
+    } else {
+      state.ResumeTiming();
+      std::memcpy(m, g, kRgbBytes);
+    }
+    benchmark::ClobberMemory();
+    i = (i + 1) % kCycle;
+  }
+  state.counters["threads"] = pass ? pool.threads() : 1;
+}
+BENCHMARK(BM_InRenderOrder)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 5})
+    ->Args({1, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // What it replaces: the whole picture converted back, on one thread.
 void BM_WholeBackConversion(benchmark::State& state) {

@@ -49,7 +49,16 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   const double threshold = lv.fraction(0.5 * (static_cast<double>(std::max(lv.min, bottom)) + std::min(lv.max, top)));
   const double reach_up = std::clamp(threshold - kThresholdMargin, 0.0, kReachFraction);
   const double reach_down = std::clamp(threshold + kThresholdMargin, 1.0 - kReachFraction, 1.0);
-  auto far = [&](const Excursion& e) { return e.from_low ? e.reach >= reach_up : e.reach <= reach_down; };
+  // Strong white noise reaches that far on a single sample now and then; a
+  // codec's bump, band-limited, spans more. A single sample is far only
+  // beyond what the noise around its level explains.
+  const double noise_reach = swing > 0 ? kExcursionNoise * lv.noise / swing : 0.0;
+  auto far = [&](const Excursion& e) {
+    const bool single = e.first == e.last;
+    const double up = single ? std::max(reach_up, noise_reach) : reach_up;
+    const double down = single ? std::min(reach_down, 1.0 - noise_reach) : reach_down;
+    return e.from_low ? e.reach >= up : e.reach <= down;
+  };
   const TrainEvidence ev = train_evidence(lv, real_transitions(p.transitions, clusters), rate);
   const TrainEvidence& shape = shape_known ? *known : ev;
   const bool odd_frames = ev.other_frames > 0 || (ev.frames > 0 && ev.channel_count != shape.channel_count);

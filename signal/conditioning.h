@@ -31,6 +31,12 @@ constexpr double kReachFraction = 0.4;       // an excursion this far toward the
 // the middle; the pull then stops this far short of it. A clean signal keeps
 // its threshold within a few percent of the middle: kReachFraction decides.
 constexpr double kThresholdMargin = 0.05;
+// An excursion of a single sample is far only beyond this many times the
+// noise around its level too: Gaussian noise of a tenth of the swing passes
+// 40 % about once in 30,000 samples, and 5 times its deviation once in 3.5
+// million. (Two samples in a row beyond the band are left to the 40 % rule:
+// a codec's bumps at 22 kHz can be that narrow.)
+constexpr double kExcursionNoise = 5.0;
 constexpr double kOvershootFraction = 0.05;  // of the swing, beyond a level
 constexpr double kOvershootNoise = 6.0;      // times the noise around a level
 

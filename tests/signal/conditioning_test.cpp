@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{0.02, 0.0, 0.0, false, 32767, 44100}, CleanCase{0.9, 0.0, 0.01, true, 32767, 44100},
                       CleanCase{0.3, 0.5, 0.005, false, 32767, 48000}, CleanCase{0.3, -0.5, 0.01, true, 32767, 48000},
                       CleanCase{0.5, 0.0, 0.02, false, 32767, 96000}, CleanCase{0.1, 0.2, 0.003, false, 32767, 22050},
-                      CleanCase{0.8, 0.0, 0.0, false, 127, 44100}, CleanCase{0.5, -0.2, 0.01, true, 127, 48000}));
+                      CleanCase{0.8, 0.0, 0.0, false, 127, 44100}, CleanCase{0.5, -0.2, 0.01, true, 127, 48000},
+                      // Noise of a tenth of the swing.
+                      CleanCase{0.5, 0.0, 0.05, false, 32767, 48000}, CleanCase{0.2, 0.1, 0.02, true, 32767, 44100}));
 
 TEST(Conditioning, NonTrainPassesUnchanged) {
   std::vector<int32_t> in(6000), out(6000);

@@ -35,11 +35,11 @@
 // the noise) counts with the line through the run's last kWideFit frames
 // that half of them can stray from without moving it (no further out than
 // the frame and its neighbours), so it keeps the travel it made there; a
-// stick held there counts with the median of two
-// frames on each side, and the last two frames set nothing. The medians are
-// taken as above. A sweep through full deflection in some seconds is pulled
-// by a few microseconds, less than such a decode strays. A lossless decode
-// never strays so and keeps the rule above.
+// stick held there counts with the median of two frames on each side, and
+// the last two frames set nothing. The medians are taken as above. A sweep
+// through full deflection in some seconds is pulled by a few microseconds,
+// less than such a decode strays. A lossless decode never strays so and
+// keeps the rule above.
 #pragma once
 
 #include <array>

@@ -8,6 +8,25 @@
 
 namespace sig {
 
+namespace {
+
+// The smallest d in [0, widest] with more than k samples within d of a
+// level, `within(d)` counting them (it grows with d; widest takes them all).
+template <class Within>
+int64_t smallest_reach(int64_t widest, size_t k, Within within) {
+  int64_t lo = 0, hi = widest;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (within(mid) > k)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
 void sort_samples(std::span<const int32_t> samples, std::vector<int32_t>& sorted) {
   sorted.assign(samples.begin(), samples.end());
   if (sorted.size() < 64) {
@@ -42,16 +61,8 @@ int64_t kth_deviation(std::span<const int32_t> sorted, int32_t level, size_t k) 
         std::upper_bound(sorted.begin(), sorted.end(), level + d, [](int64_t v, int32_t x) { return v < x; });
     return static_cast<size_t>(last - first);
   };
-  int64_t lo = 0;
-  int64_t hi = std::max(static_cast<int64_t>(level) - sorted.front(), static_cast<int64_t>(sorted.back()) - level);
-  while (lo < hi) {
-    const int64_t mid = lo + (hi - lo) / 2;
-    if (within(mid) > k)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
+  return smallest_reach(std::max(static_cast<int64_t>(level) - sorted.front(), static_cast<int64_t>(sorted.back()) - level),
+                        k, within);
 }
 
 namespace {
@@ -145,16 +156,8 @@ int64_t SampleOrder::kth_deviation(size_t from, size_t to, int32_t level, size_t
     const size_t b = std::min(to, at_most(static_cast<int64_t>(level) + d));
     return b > a ? b - a : 0;
   };
-  int64_t lo = 0;
-  int64_t hi = std::max(static_cast<int64_t>(level) - value(from), static_cast<int64_t>(value(to - 1)) - level);
-  while (lo < hi) {
-    const int64_t mid = lo + (hi - lo) / 2;
-    if (within(mid) > k)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
+  return smallest_reach(std::max(static_cast<int64_t>(level) - value(from), static_cast<int64_t>(value(to - 1)) - level),
+                        k, within);
 }
 
 }  // namespace sig

@@ -144,6 +144,62 @@ std::optional<int32_t> wide_value(std::span<const FrameDecode> f, size_t i, int3
   return std::nullopt;
 }
 
+// The median of v (reordered), the lower middle value for an even count.
+int32_t median_of(std::vector<int32_t>& v) {
+  const auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
+}
+
+// Channel k's upper end where the decode strays (`sign` -1: the lower end,
+// on negated values): the largest wide value, except where the stick sits on
+// a plateau there. The codec's error lasts some frames in a row, so a held
+// stick's wide values wander by about the measure, and their largest is the
+// top of that wander; the plain values over the whole plateau have their
+// median where the stick is. A plateau is a run of consecutive frames whose
+// wide values all lie within kPlateauBand strays of the end, at least
+// kPlateauFrames long, and flat: the median of its middle third lies within
+// one stray of the median of its first and last sixths. A turn slow enough
+// to stay that near its peak for so long rises into its middle by 1.5 to
+// 2.5 strays on the codecs here, a held stick's wander by 0.8 at most.
+// Such a run counts with the median of its frames' values; the frames
+// outside any keep their wide values. The end moves only inwards.
+int32_t plateau_end(std::span<const FrameDecode> f, std::span<const size_t> at, std::span<const int32_t> wide,
+                    size_t k, int32_t stray, int32_t sign) {
+  const auto w = [&](size_t n) { return static_cast<int64_t>(sign) * wide[n]; };
+  int64_t end = INT64_MIN;
+  for (size_t n = 0; n < wide.size(); ++n) end = std::max(end, w(n));
+  const int64_t band = static_cast<int64_t>(kPlateauBand) * stray;
+  int64_t refined = INT64_MIN;
+  std::vector<int32_t> all, middle, outer;
+  for (size_t n = 0; n < wide.size();) {
+    size_t e = n + 1;
+    if (w(n) >= end - band)
+      while (e < wide.size() && at[e] == at[e - 1] + 1 && w(e) >= end - band) ++e;
+    const size_t len = e - n;
+    bool flat = w(n) >= end - band && len >= kPlateauFrames;
+    if (flat) {
+      all.clear();
+      middle.clear();
+      outer.clear();
+      for (size_t j = n; j < e; ++j) {
+        const int32_t x = static_cast<int32_t>(sign * static_cast<int64_t>(f[at[j]].value[k]));
+        all.push_back(x);
+        const size_t from_start = j - n, from_end = e - 1 - j;
+        if (3 * from_start >= len && 3 * from_end >= len) middle.push_back(x);
+        if (6 * from_start < len || 6 * from_end < len) outer.push_back(x);
+      }
+      flat = std::abs(static_cast<int64_t>(median_of(middle)) - median_of(outer)) <= stray;
+    }
+    if (flat)
+      refined = std::max<int64_t>(refined, median_of(all));
+    else
+      for (size_t j = n; j < e; ++j) refined = std::max(refined, w(j));
+    n = e;
+  }
+  return static_cast<int32_t>(sign * std::min(refined, end));
+}
+
 }  // namespace
 
 ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_count) {
@@ -163,6 +219,7 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
   // measure) or kMovingUs a frame is taken as held at a run's end.
   const double moving = std::max<double>(kMovingUs, stray / 3.0);
   std::vector<int32_t> v, wide;
+  std::vector<size_t> wide_at;
   for (int32_t k = 1; k <= channel_count; ++k) {
     const auto kk = static_cast<size_t>(k);
     v.clear();
@@ -172,12 +229,20 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
     const int32_t median = *mid;
     // The ends from the wider medians, where any frame has one.
     wide.clear();
+    wide_at.clear();
     if (strays)
       for (const size_t i : agreeing)
-        if (const std::optional<int32_t> m = wide_value(frames, i, channel_count, kk, moving)) wide.push_back(*m);
-    const std::vector<int32_t>& ends = wide.empty() ? v : wide;
-    const auto [lo, hi] = std::minmax_element(ends.begin(), ends.end());
-    out.servos.push_back({k, *lo, median, *hi});
+        if (const std::optional<int32_t> m = wide_value(frames, i, channel_count, kk, moving)) {
+          wide.push_back(*m);
+          wide_at.push_back(i);
+        }
+    if (wide.empty()) {
+      const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+      out.servos.push_back({k, *lo, median, *hi});
+    } else {
+      out.servos.push_back({k, plateau_end(frames, wide_at, wide, kk, stray, -1), median,
+                            plateau_end(frames, wide_at, wide, kk, stray, 1)});
+    }
   }
   return out;
 }

@@ -38,8 +38,11 @@
 // stick held there counts with the median of two frames on each side, and
 // the last two frames set nothing. The medians are taken as above. A sweep
 // through full deflection in some seconds is pulled by a few microseconds,
-// less than such a decode strays. A lossless decode never strays so and
-// keeps the rule above.
+// less than such a decode strays. The codec's error also lasts some frames
+// in a row, so a held stick's medians wander, and their extreme is that
+// wander's: where a stick sits at an end for a second or more, flat, the
+// end is the median of its plain values there. A lossless decode never
+// strays so and keeps the rule above.
 #pragma once
 
 #include <array>
@@ -61,6 +64,12 @@ constexpr int32_t kStrayingUs = 4;
 constexpr size_t kWideReach = 3;
 constexpr size_t kWideFit = 2 * kWideReach + 1;  // frames a run's end is judged with
 constexpr double kMovingUs = 4.0;  // a frame: slower, a stick counts as held at a run's end
+// A stick sits on a plateau at an end where kPlateauFrames consecutive frames
+// (a second at 25 fps) lie within kPlateauBand times the stray measure of it:
+// enough to take in a held stick's wandering medians, while a 4 s sweep's
+// turn stays within 20 us of its peak for about 9 frames.
+constexpr size_t kPlateauFrames = 25;
+constexpr int32_t kPlateauBand = 3;
 
 // One analysed video frame's decode: channel_count as the decoder gives it,
 // value[1..channel_count] (index 0 unused).

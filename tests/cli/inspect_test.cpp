@@ -116,14 +116,14 @@ TEST(Inspect, FindsTheTrainAndEveryServosRange) {
   params.fixed_widths = {1000, 1250, 1520, 1800, 2000, 1100, 1650, 1900};
   const std::vector<Range> want = written_ranges(params);
   // Each row allows a few µs more than its copy strays today (ends, median):
-  // AAC 128k 10 and 3, MP3 128k 8 and 5, Opus 96k 3 and 2, AAC 96k 14 and 5.
+  // AAC 128k 3 and 3, MP3 128k 5 and 5, Opus 96k 2 and 2, AAC 96k 5 and 5.
   struct Copy {
     const char* name;
     const char* codec;
     int ends_us, median_us;
   };
-  for (const Copy& c : {Copy{"aac.mkv", "aac -b:a 128k", 13, 6}, Copy{"mp3.mkv", "libmp3lame -b:a 128k", 11, 7},
-                        Copy{"opus.mkv", "libopus -b:a 96k", 5, 3}, Copy{"aac96.mkv", "aac -b:a 96k", 17, 8}}) {
+  for (const Copy& c : {Copy{"aac.mkv", "aac -b:a 128k", 6, 6}, Copy{"mp3.mkv", "libmp3lame -b:a 128k", 8, 7},
+                        Copy{"opus.mkv", "libopus -b:a 96k", 5, 3}, Copy{"aac96.mkv", "aac -b:a 96k", 8, 8}}) {
     const std::string copy = dir.file(c.name);
     fixture::ffmpeg("-i " + quote(still) + " -c:v copy -c:a " + c.codec + " " + quote(copy));
     expect_train(inspect(copy), 0, 1, "positive", want, c.ends_us, c.name, c.median_us);
@@ -137,7 +137,7 @@ TEST(Inspect, FindsTheTrainAndEveryServosRange) {
   const std::string second = dir.file("second.mkv");
   write_with_audio(inverted, s, second, "aac -b:a 128k", dir);
   params.inverted = true;
-  expect_train(inspect(second), 0, 2, "negative", written_ranges(params), 12, "inverted on channel 2, aac", 6);  // 9 and 2 today
+  expect_train(inspect(second), 0, 2, "negative", written_ranges(params), 5, "inverted on channel 2, aac", 6);  // 1 and 2 today
 
   // In the second audio stream, after a stream of tone alone.
   const std::string streams = dir.file("streams.mkv");

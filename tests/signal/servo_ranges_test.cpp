@@ -188,6 +188,7 @@ TEST(ServoRanges, ACodecsStraysInARowDoNotBecomeTheEnds) {
     double (*shape)(int);
     int32_t min, max;
     int32_t within;
+    int32_t max_within = -1, held_within = 15;  // the upper end (as `within` when not set), channel 2
   };
   const Case cases[] = {
       {"held", [](int) { return 200.0; }, 200, 200, 15},
@@ -198,15 +199,24 @@ TEST(ServoRanges, ACodecsStraysInARowDoNotBecomeTheEnds) {
       // the travel there is the range.
       {"moving at the clip's ends",
        [](int n) { return n < 20 ? -20.0 * (20 - n) : n >= 230 ? 20.0 * (n - 230) : 0.0; }, -400, 380, 12},
+      // A held stick's ends are where it is, not the top of the codec's
+      // slow wander: over its whole plateau the frames' own values.
+      {"held, to within a frame's noise", [](int) { return 200.0; }, 200, 200, 3, 3, 3},
+      // A 10 s sweep stays near its turns for more than a second, but rises
+      // into them: no plateau.
+      {"sweeping slowly", [](int n) { return 500.0 * std::sin(2 * std::numbers::pi * n / 250.0); }, -500, 500, 6},
+      {"held at the top for 4 s, swept down in 4 s, held at the bottom for 2 s",
+       [](int n) { return n < 100 ? 400.0 : n < 200 ? 400.0 * std::cos(std::numbers::pi * (n - 100) / 100.0) : -400.0; },
+       -400, 400, 3, 3, 3},
   };
   for (const Case& c : cases) {
     const std::vector<FrameDecode> f = codec_like(250, c.shape);
     const sig::ServoRanges r = sig::servo_ranges(f, 2);
     ASSERT_EQ(r.servos.size(), 2u) << c.what;
     EXPECT_NEAR(r.servos[0].min, c.min, c.within) << c.what;
-    EXPECT_NEAR(r.servos[0].max, c.max, c.within) << c.what;
-    EXPECT_NEAR(r.servos[1].min, 30, 15) << c.what;
-    EXPECT_NEAR(r.servos[1].max, 30, 15) << c.what;
+    EXPECT_NEAR(r.servos[0].max, c.max, c.max_within < 0 ? c.within : c.max_within) << c.what;
+    EXPECT_NEAR(r.servos[1].min, 30, c.held_within) << c.what;
+    EXPECT_NEAR(r.servos[1].max, 30, c.held_within) << c.what;
   }
 }
 

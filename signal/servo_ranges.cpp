@@ -11,6 +11,13 @@ namespace sig {
 
 namespace {
 
+// The median of v (reordered), the lower middle value for an even count.
+int32_t median_of(std::vector<int32_t>& v) {
+  const auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
+}
+
 int32_t median3(int32_t a, int32_t b, int32_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 // The first of the three consecutive frames of the count that frame i is
@@ -69,10 +76,7 @@ int32_t stray_measure(std::span<const FrameDecode> f, int32_t count) {
       d.push_back(static_cast<int32_t>(std::min<int64_t>(std::abs(a - 3 * b + 3 * c - e), INT32_MAX)));
     }
   }
-  if (d.empty()) return 0;
-  const auto mid = d.begin() + static_cast<std::ptrdiff_t>((d.size() - 1) / 2);
-  std::nth_element(d.begin(), mid, d.end());
-  return *mid;
+  return d.empty() ? 0 : median_of(d);
 }
 
 // The median of up to kWideReach frames on each side of frame i, as many on
@@ -142,13 +146,6 @@ std::optional<int32_t> wide_value(std::span<const FrameDecode> f, size_t i, int3
   }
   if (r >= 2) return centred_median(f, i, r, k);
   return std::nullopt;
-}
-
-// The median of v (reordered), the lower middle value for an even count.
-int32_t median_of(std::vector<int32_t>& v) {
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
 }
 
 // Channel k's upper end where the decode strays (`sign` -1: the lower end,
@@ -224,9 +221,7 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
     const auto kk = static_cast<size_t>(k);
     v.clear();
     for (const size_t i : agreeing) v.push_back(counted(frames, i, *runs[i], k));
-    const auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    const int32_t median = *mid;
+    const int32_t median = median_of(v);
     // The ends from the wider medians, where any frame has one.
     wide.clear();
     wide_at.clear();

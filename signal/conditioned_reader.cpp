@@ -41,17 +41,14 @@ const ConditionedReader::Piece& ConditionedReader::piece(int64_t index) {
   // clamped or rebuilt. Only the signal's own samples are conditioned; the
   // silence passes as it is.
   const auto n = static_cast<int64_t>(span);
-  const int64_t begin = std::clamp<int64_t>(-from, 0, n);
-  const int64_t end = total_ >= 0 ? std::clamp<int64_t>(total_ - from, begin, n) : n;
-  std::copy(raw_buffer_.begin(), raw_buffer_.end(), out_buffer_.begin());
+  const auto begin = static_cast<size_t>(std::clamp<int64_t>(-from, 0, n));
+  const auto end = static_cast<size_t>(total_ >= 0 ? std::clamp<int64_t>(total_ - from, static_cast<int64_t>(begin), n) : n);
+  std::copy(raw_buffer_.begin(), raw_buffer_.begin() + begin, out_buffer_.begin());
+  std::copy(raw_buffer_.begin() + end, raw_buffer_.end(), out_buffer_.begin() + end);
+  const std::span<const int32_t> own = std::span<const int32_t>(raw_buffer_).subspan(begin, end - begin);
   const ConditioningCounts counts =
-      begin == end ? ConditioningCounts{}
-                   : condition_pulse_train(std::span<const int32_t>(raw_buffer_).subspan(static_cast<size_t>(begin),
-                                                                                       static_cast<size_t>(end - begin)),
-                                           rate_,
-                                           std::span<int32_t>(out_buffer_).subspan(static_cast<size_t>(begin),
-                                                                                   static_cast<size_t>(end - begin)),
-                                           &known_);
+      own.empty() ? ConditioningCounts{}
+                  : condition_pulse_train(own, rate_, std::span(out_buffer_).subspan(begin, end - begin), &known_);
   changed_ += counts.changed;
   ++pieces_;
   p.index = index;

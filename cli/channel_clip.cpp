@@ -22,7 +22,7 @@ ChannelClip::ChannelClip(PClip pictures, std::unique_ptr<media::AudioReader> rea
   if (condition)
     conditioned_ = std::make_unique<sig::ConditionedReader>(
         [this](int64_t start, std::span<int32_t> out) { read_raw(start, out); }, reader_->rate(), known,
-        stream.samples);
+        stream.samples, stream.lossy ? sig::Coding::lossy : sig::Coding::lossless);
 }
 
 void channel_samples(const uint8_t* interleaved, int channels, int channel, int type, std::span<int32_t> out) {

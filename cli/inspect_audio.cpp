@@ -93,6 +93,7 @@ class TrainPass {
         fps_{vi.fps_numerator, vi.fps_denominator},
         frames_(vi.num_frames),
         samples_(stream.samples),
+        coding_(stream.lossy ? sig::Coding::lossy : sig::Coding::lossless),
         threads_(std::max(1, threads)) {
     // As many workers as CPUs, beside the reading thread: the conditioning
     // is most of the work, and a worker that waits for a block lends its
@@ -190,7 +191,7 @@ class TrainPass {
     sig::decode_frames(
         raw, reader_->rate(), fps_, first, last,
         std::span(f.frames).subspan(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)),
-        &f.survey.train, samples_);
+        &f.survey.train, samples_, coding_);
   }
 
   std::unique_ptr<media::AudioReader> reader_;
@@ -199,6 +200,7 @@ class TrainPass {
   sig::FrameRate fps_;
   int frames_;
   int64_t samples_;  // where the audio ends, as the renders' clip says (-1 unknown)
+  sig::Coding coding_;
   int threads_;
   int workers_ = 1;
   int run_ = 1;  // frames

@@ -32,6 +32,8 @@ std::vector<AudioStreamInfo> list_audio_streams(const std::string& path) {
     info.channels = s->codecpar->ch_layout.nb_channels;
     info.rate = s->codecpar->sample_rate;
     info.codec = avcodec_get_name(s->codecpar->codec_id);
+    if (const AVCodecDescriptor* d = avcodec_descriptor_get(s->codecpar->codec_id))
+      info.lossy = (d->props & AV_CODEC_PROP_LOSSY) && !(d->props & AV_CODEC_PROP_LOSSLESS);
     info.origin = picture_origin(format.get(), s);
     if (s->duration != AV_NOPTS_VALUE && info.rate > 0) {
       const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;

@@ -18,6 +18,9 @@ struct AudioStreamInfo {
   int channels = 0;
   int rate = 0;
   std::string codec;
+  // Coded with loss (AAC, MP3, Opus...), as libavcodec describes the codec;
+  // false for PCM, FLAC and codecs that can be either.
+  bool lossy = false;
   int64_t samples = -1;  // sample frames from the first picture on, when the container says; -1 unknown
   int64_t origin = 0;    // the time of the first picture in the stream's time base: its sample 0
 };

@@ -15,11 +15,12 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 }  // namespace
 
 ConditionedReader::ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known,
-                                     int64_t total_samples)
+                                     int64_t total_samples, Coding coding)
     : raw_(std::move(raw)),
       rate_(rate),
       known_(known ? *known : TrainEvidence{}),
       total_(total_samples),
+      coding_(coding),
       piece_len_(std::max<int64_t>(1, std::llround(kPieceMs * 1e-3 * rate))),
       margin_(std::max<int64_t>(1, std::llround(kMarginMs * 1e-3 * rate))),
       cache_(kCachedPieces) {
@@ -48,7 +49,8 @@ const ConditionedReader::Piece& ConditionedReader::piece(int64_t index) {
   const std::span<const int32_t> own = std::span<const int32_t>(raw_buffer_).subspan(begin, end - begin);
   const ConditioningCounts counts =
       own.empty() ? ConditioningCounts{}
-                  : condition_pulse_train(own, rate_, std::span(out_buffer_).subspan(begin, end - begin), &known_);
+                  : condition_pulse_train(own, rate_, std::span(out_buffer_).subspan(begin, end - begin), &known_,
+                                                coding_);
   changed_ += counts.changed;
   ++pieces_;
   p.index = index;

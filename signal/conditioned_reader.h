@@ -25,9 +25,9 @@ class ConditionedReader {
   // was one (condition_pulse_train's `known`). `total_samples`: where the
   // signal ends, when known (-1: it is not). The silence read before sample 0
   // and from total_samples on is no part of the signal: it is not used as
-  // context and passes as it is.
+  // context and passes as it is. `coding`: how the samples reached us.
   ConditionedReader(SampleReader raw, int32_t rate, const TrainEvidence* known = nullptr,
-                    int64_t total_samples = -1);
+                    int64_t total_samples = -1, Coding coding = Coding::lossless);
 
   void read(int64_t start, std::span<int32_t> out);
 
@@ -48,6 +48,7 @@ class ConditionedReader {
   int32_t rate_;
   TrainEvidence known_;  // found == false when none was given
   int64_t total_;  // -1 when not known
+  Coding coding_;
   int64_t piece_len_;
   int64_t margin_;
   std::vector<Piece> cache_;  // a few, replaced oldest first

@@ -13,7 +13,7 @@
 namespace sig {
 
 ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
-                                         const TrainEvidence* known) {
+                                         const TrainEvidence* known, Coding coding) {
   assert(in.size() == out.size() && rate > 0);
   std::copy(in.begin(), in.end(), out.begin());
   ConditioningCounts counts;
@@ -59,7 +59,8 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
     const double down = single ? std::min(reach_down, 1.0 - noise_reach) : reach_down;
     return e.from_low ? e.reach >= up : e.reach <= down;
   };
-  const TrainEvidence ev = train_evidence(lv, real_transitions(p.transitions, clusters), rate);
+  const std::vector<Transition> real = real_transitions(p.transitions, clusters);
+  const TrainEvidence ev = train_evidence(lv, real, rate);
   const TrainEvidence& shape = shape_known ? *known : ev;
   const bool odd_frames = ev.other_frames > 0 || (ev.frames > 0 && ev.channel_count != shape.channel_count);
   const bool ambiguous = !clusters.empty() || std::any_of(p.excursions.begin(), p.excursions.end(), far) ||
@@ -112,8 +113,12 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // A stretch the codec made ambiguous is rebuilt from the raw samples
   // wherever it strays from the ideal train (pulse_rebuild.h): even where
   // the steps above already mend the count, the rebuild's widths (both edges
-  // of each pulse, the median of three frames) are the closer ones.
+  // of each pulse, the median of three frames) are the closer ones. A lossy
+  // copy's other stretches still carry the codec's noise on every edge: the
+  // same ideal train is written there where it keeps every passage.
   if (ambiguous) counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out).rebuilt;
+  if (!counts.rebuilt && coding == Coding::lossy)
+    counts.rebuilt = refine_pulse_train(in, rate, lv, shape, real, out).rebuilt;
   // out is still the copy of in unless one of the steps above wrote to it.
   if (counts.excursions > 0 || counts.ringing > 0 || counts.clamped > 0 || counts.rebuilt)
     for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];

@@ -11,11 +11,15 @@
 //     samples of the ringing or spike are pulled to the side of the level
 //     they belong to, the real edge's own samples stay;
 //   - samples beyond a level by more than max(5 % of the swing, 6 x the
-//     noise around it) are clamped there.
+//     noise around it) are clamped there;
+//   - where the samples come from a lossy codec (Coding::lossy), each
+//     stretch whose passages the ideal train keeps one for one gets that
+//     train, for the codec's noise on every edge (refine_pulse_train).
 // A clean signal, noisy or not, has none of these and passes unchanged,
 // sample for sample, and so does a stretch that shows no pulse frame. The
-// samples at each real edge are never touched, so the decoder's
-// interpolated edge times keep their sub-sample precision.
+// samples at each real edge are never touched but by a rebuilt or refined
+// train, whose ramps cross the middle at sub-sample times: either way the
+// decoder's interpolated edge times keep their sub-sample precision.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +44,18 @@ constexpr double kExcursionNoise = 5.0;
 constexpr double kOvershootFraction = 0.05;  // of the swing, beyond a level
 constexpr double kOvershootNoise = 6.0;      // times the noise around a level
 
+// How the samples were coded on their way here. A lossy copy carries the
+// codec's noise on every edge, where the train shows clearly too; there the
+// ideal train is the closer reading (refine_pulse_train, pulse_rebuild.h). A
+// lossless recording's samples are what the decoder must see.
+enum class Coding { lossless, lossy };
+
 struct ConditioningCounts {
   bool train = false;      // the stretch showed a pulse frame and was looked at
   int32_t excursions = 0;  // pulled back
   int32_t ringing = 0;     // clusters of passages resolved
   int32_t clamped = 0;     // samples clamped for overshoot
-  bool rebuilt = false;    // the train's stretch was rebuilt (pulse_rebuild.h)
+  bool rebuilt = false;    // the train's stretch was rebuilt or refined (pulse_rebuild.h)
   int32_t changed = 0;     // samples whose value changed
 };
 
@@ -56,6 +66,6 @@ struct ConditioningCounts {
 // survey's): its channel count, pulse length and polarity hold where the
 // codec buried them in this stretch (see pulse_rebuild.h).
 ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
-                                         const TrainEvidence* known = nullptr);
+                                         const TrainEvidence* known = nullptr, Coding coding = Coding::lossless);
 
 }  // namespace sig

@@ -22,10 +22,11 @@ base::AudioSpan frames_raw_span(int32_t first, int32_t last, int32_t rate, Frame
 }
 
 void decode_frames(const SampleReader& raw, int32_t rate, FrameRate fps, int32_t first, int32_t last,
-                   std::span<FrameDecode> out, const TrainEvidence* known, int64_t total_samples) {
+                   std::span<FrameDecode> out, const TrainEvidence* known, int64_t total_samples,
+                   Coding coding) {
   assert(rate > 0 && fps.num > 0 && first >= 1 && last >= first - 1);
   assert(out.size() == static_cast<size_t>(last - first + 1));
-  ConditionedReader conditioned(raw, rate, known, total_samples);
+  ConditionedReader conditioned(raw, rate, known, total_samples, coding);
   std::vector<int32_t> window(static_cast<size_t>(base::pulse_window_span(first, rate, fps.num, fps.den).count));
   // A decode writes every value up to the count it finds, so the table's
   // earlier contents never show in a frame's reading: a run may start afresh.

@@ -11,6 +11,7 @@
 
 #include "base/audio_span.h"
 #include "signal/channel_survey.h"
+#include "signal/conditioning.h"
 #include "signal/servo_ranges.h"
 
 namespace sig {
@@ -29,9 +30,10 @@ base::AudioSpan frames_raw_span(int32_t first, int32_t last, int32_t rate, Frame
 // and is never analysed) into out[0 .. last - first]. `raw` reads the
 // unconditioned samples; it is asked only for samples inside
 // frames_raw_span(first, last, ...). `known`: the channel's train as its
-// survey saw it, and `total_samples` where the signal ends (-1 unknown),
-// which the conditioning uses as a render's does.
+// survey saw it, `total_samples` where the signal ends (-1 unknown) and
+// `coding`, which the conditioning uses as a render's does.
 void decode_frames(const SampleReader& raw, int32_t rate, FrameRate fps, int32_t first, int32_t last,
-                   std::span<FrameDecode> out, const TrainEvidence* known = nullptr, int64_t total_samples = -1);
+                   std::span<FrameDecode> out, const TrainEvidence* known = nullptr, int64_t total_samples = -1,
+                   Coding coding = Coding::lossless);
 
 }  // namespace sig

@@ -207,7 +207,7 @@ struct Fit {
   std::vector<double> ideal;    // from first: 0 idle, 1 inside a pulse
   std::vector<char> at_edge;    // samples an edge's shape decides
   std::vector<double> u;        // the samples on the same scale, whole stretch
-  std::vector<double> rising;   // where the decoder should see each pulse's rising edge
+  std::vector<double> starts, ends;  // each pulse's edges, in samples: where the ideal train crosses 0.5
   double inside = 0.0, outside = 0.0;  // median of u in the pulses and between them
 };
 
@@ -319,9 +319,49 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
   fit.inside = median_of(std::move(inside));
   fit.outside = median_of(std::move(outside));
   fit.pulses = static_cast<int32_t>(chain.size());
-  fit.rising = high ? starts : ends;
+  fit.starts = std::move(starts);
+  fit.ends = std::move(ends);
   fit.found = true;
   return fit;
+}
+
+}  // namespace
+
+namespace {
+
+// The ideal train fitted on the stretch's own levels, or where those do not
+// hold (a stretch partly silent: the signal's start or end; levels drowned in
+// the codec's noise) on the levels the train showed elsewhere (ev's). Its
+// pulses and gaps must sit on the levels it was found on.
+struct LevelledFit {
+  Fit fit;
+  double lo = 0.0, hi = 0.0;
+};
+
+LevelledFit fit_on_levels(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv, const TrainEvidence& ev) {
+  LevelledFit r;
+  if (ev.channel_count < 1 || ev.pulse_us <= 0.0 || ev.polarity == Polarity::unknown) return r;
+  const double tries[2][2] = {{static_cast<double>(lv.low), static_cast<double>(lv.high)},
+                              {static_cast<double>(ev.low), static_cast<double>(ev.high)}};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool drowned = attempt == 0 && (lv.swing() <= 0 || lv.swing() < kDrownedSpread * lv.noise);
+    if (drowned || tries[attempt][1] <= tries[attempt][0]) continue;
+    r.lo = tries[attempt][0];
+    r.hi = tries[attempt][1];
+    r.fit = fit_train(in, rate, r.lo, r.hi, ev);
+    if (r.fit.found && std::abs(r.fit.inside - 1.0) <= kLevelAgreement && std::abs(r.fit.outside) <= kLevelAgreement)
+      return r;
+  }
+  r.fit.found = false;
+  return r;
+}
+
+// The ideal train over samples first..last, inside the fit's stretch.
+void write_ideal(const LevelledFit& f, bool high, int32_t first, int32_t last, std::span<int32_t> out) {
+  for (int32_t i = first; i <= last; ++i) {
+    const double v = f.fit.ideal[static_cast<size_t>(i - f.fit.first)];
+    out[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(f.lo + (f.hi - f.lo) * (high ? v : 1.0 - v)));
+  }
 }
 
 }  // namespace
@@ -330,28 +370,9 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
                                   const TrainEvidence& ev, std::span<int32_t> out) {
   assert(in.size() == out.size() && rate > 0);
   RebuildCounts rc;
-  if (ev.channel_count < 1 || ev.pulse_us <= 0.0 || ev.polarity == Polarity::unknown)
-    return rc;
-  const bool high = ev.polarity == Polarity::high_pulses;
-  // The chain is found on the stretch's two levels, and its pulses and gaps
-  // must sit on them. A stretch partly silent (the signal's start or end)
-  // has them wrong; the levels the train showed elsewhere (ev's) give a
-  // second try.
-  const double tries[2][2] = {{static_cast<double>(lv.low), static_cast<double>(lv.high)},
-                              {static_cast<double>(ev.low), static_cast<double>(ev.high)}};
-  double lo = 0.0, hi = 0.0;
-  Fit fit;
-  for (int attempt = 0;; ++attempt) {
-    if (attempt == 2) return rc;
-    // The stretch's own levels are no use where they drown in the noise.
-    const bool drowned = attempt == 0 && (lv.swing() <= 0 || lv.swing() < kDrownedSpread * lv.noise);
-    if (drowned || tries[attempt][1] <= tries[attempt][0]) continue;
-    lo = tries[attempt][0];
-    hi = tries[attempt][1];
-    fit = fit_train(in, rate, lo, hi, ev);
-    if (fit.found && std::abs(fit.inside - 1.0) <= kLevelAgreement && std::abs(fit.outside) <= kLevelAgreement) break;
-  }
-
+  const LevelledFit f = fit_on_levels(in, rate, lv, ev);
+  if (!f.fit.found) return rc;
+  const Fit& fit = f.fit;
   rc.pulses = fit.pulses;
 
   // Does anything away from the edges stray further than the noise explains?
@@ -374,10 +395,55 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
   if (stray <= kStrayFloor || stray <= kStrayNoise * step_noise) return rc;
 
   rc.rebuilt = true;
-  for (int32_t i = fit.first; i <= fit.last; ++i) {
-    const double v = fit.ideal[static_cast<size_t>(i - fit.first)];
-    out[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(lo + (hi - lo) * (high ? v : 1.0 - v)));
+  write_ideal(f, ev.polarity == Polarity::high_pulses, fit.first, fit.last, out);
+  return rc;
+}
+
+RebuildCounts refine_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
+                                 const TrainEvidence& ev, std::span<const Transition> edges, std::span<int32_t> out) {
+  assert(in.size() == out.size() && rate > 0);
+  RebuildCounts rc;
+  const LevelledFit f = fit_on_levels(in, rate, lv, ev);
+  if (!f.fit.found) return rc;
+  const Fit& fit = f.fit;
+  rc.pulses = fit.pulses;
+  // The passages between the chain's first and last edge are its edges one
+  // for one, in order, each within kRefineReachUs: the ideal train moves
+  // edges by the codec's noise and never adds, drops or swaps one. Beyond
+  // them the stretch written ends short of any other passage (a pulse the
+  // chain did not take, cut by the stretch's end).
+  const bool high = ev.polarity == Polarity::high_pulses;
+  const double reach = kRefineReachUs * rate * 1e-6;
+  const double ramp = std::max(3.0, kRebuiltRampUs * rate * 1e-6);
+  const size_t n = fit.starts.size();
+  int32_t first = fit.first, last = fit.last;
+  size_t k = 0;
+  for (const Transition& t : edges) {
+    if (t.at < fit.starts.front() - reach) {
+      first = std::max(first, t.arrive + 1);
+      continue;
+    }
+    if (t.at > fit.ends.back() + reach) {
+      last = std::min(last, t.leave - 1);
+      break;
+    }
+    const size_t pulse = k / 2;
+    const bool start = k % 2 == 0;
+    if (pulse >= n || t.rising != (start == high)) return rc;
+    if (std::abs(t.at - (start ? fit.starts[pulse] : fit.ends[pulse])) > reach) return rc;
+    ++k;
   }
+  if (k != 2 * n) return rc;
+  // A pulse whose ramps the stretch's ends cut stays as it is: the stretch
+  // written ends in the pause beside it.
+  size_t from = 0, to = n;
+  while (from < to && first > std::floor(fit.starts[from] - ramp))
+    first = static_cast<int32_t>(std::ceil(fit.ends[from++] + ramp)) + 1;
+  while (to > from && last < std::ceil(fit.ends[to - 1] + ramp))
+    last = static_cast<int32_t>(std::floor(fit.starts[--to] - ramp)) - 1;
+  if (from == to || first > last) return rc;
+  rc.rebuilt = true;
+  write_ideal(f, high, first, last, out);
   return rc;
 }
 

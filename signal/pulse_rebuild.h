@@ -30,6 +30,7 @@
 #include <span>
 
 #include "signal/train_detect.h"
+#include "signal/transitions.h"
 #include "signal/two_levels.h"
 
 namespace sig {
@@ -65,6 +66,8 @@ constexpr double kRebuiltRampUs = 60.0;  // each rebuilt edge's ramp (3 samples 
 // a codec's wander is smooth, so it is many times its sample-to-sample noise.
 constexpr double kStrayNoise = 8.0;
 constexpr double kStrayFloor = 0.12;
+// A refined edge lies this close to the passage the stretch shows there.
+constexpr double kRefineReachUs = 120.0;
 
 struct RebuildCounts {
   bool rebuilt = false;
@@ -78,5 +81,16 @@ struct RebuildCounts {
 // otherwise `out` is left as it was. out.size() == in.size().
 RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
                                   const TrainEvidence& ev, std::span<int32_t> out);
+
+// A lossy copy whose train shows clearly still has the codec's noise on
+// every edge, which moves each width by some microseconds. The same ideal
+// train, from both edges of each pulse and the median of three frames, is a
+// closer reading. It is written only where the stretch's passages (`edges`,
+// the real ones, in order) are its edges one for one, each within
+// kRefineReachUs, so the train keeps every pulse it shows, glitches too.
+// Same contract as rebuild_pulse_train otherwise. Never for a lossless
+// recording: its samples are what the decoder must see.
+RebuildCounts refine_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
+                                 const TrainEvidence& ev, std::span<const Transition> edges, std::span<int32_t> out);
 
 }  // namespace sig

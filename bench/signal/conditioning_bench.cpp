@@ -27,7 +27,7 @@ std::vector<int32_t> train_samples(int32_t rate, int64_t count) {
 // Reads the frame windows of 30 fps audio through the conditioned reader as
 // the module reads them, one frame per iteration, wrapping at the end.
 void read_frame_windows(benchmark::State& state, const std::vector<int32_t>& samples, int32_t rate,
-                        const sig::TrainEvidence* known) {
+                        const sig::TrainEvidence* known, sig::Coding coding = sig::Coding::lossless) {
   const int64_t spf = rate / 30;
   auto raw = [&samples](int64_t start, std::span<int32_t> out) {
     for (size_t i = 0; i < out.size(); ++i) {
@@ -35,7 +35,7 @@ void read_frame_windows(benchmark::State& state, const std::vector<int32_t>& sam
       out[i] = k >= 0 && k < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(k)] : 0;
     }
   };
-  sig::ConditionedReader reader(raw, rate, known);
+  sig::ConditionedReader reader(raw, rate, known, -1, coding);
   std::vector<int32_t> window(static_cast<size_t>(2 * spf));
   int64_t n = 1;
   const int64_t frames = static_cast<int64_t>(samples.size()) / spf - 2;
@@ -52,6 +52,16 @@ void BM_ConditionedFrameWindow(benchmark::State& state) {
   read_frame_windows(state, train_samples(rate, 30 * (rate / 30) * 20), rate, nullptr);
 }
 BENCHMARK(BM_ConditionedFrameWindow)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+
+// A clean train read as a lossy copy's: every piece gets the ideal train,
+// as an AAC stream's clear stretches do.
+void BM_RefinedFrameWindow(benchmark::State& state) {
+  const auto rate = static_cast<int32_t>(state.range(0));
+  const std::vector<int32_t> samples = train_samples(rate, 30 * (rate / 30) * 20);
+  const sig::TrainEvidence known = sig::find_pulse_train(std::span(samples).first(static_cast<size_t>(rate / 5)), rate);
+  read_frame_windows(state, samples, rate, &known, sig::Coding::lossy);
+}
+BENCHMARK(BM_RefinedFrameWindow)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
 // The worst case: a train buried as a stereo AAC encoder short of bits
 // buries it (levels wandering by a third of the swing, bumps half way to the

@@ -47,4 +47,21 @@ TEST(AudioStreams, SampleZeroIsTheFirstPictureInEveryStream) {
   }
 }
 
+// Which streams went through a lossy codec, as the conditioning must know:
+// AAC, MP3 and Opus did; PCM and FLAC did not.
+TEST(AudioStreams, SaysWhichStreamsAreLossy) {
+  TempDir dir;
+  const std::string path = dir.file("five.mkv");
+  std::string inputs, maps;
+  const char* const codecs[] = {"pcm_s16le", "flac", "aac", "libmp3lame", "libopus"};
+  for (int i = 0; i < 5; ++i) {
+    inputs += " -f lavfi -i " + fixture::quote("aevalsrc=0.5*sin(900*t):s=48000:d=0.5");
+    maps += " -map " + std::to_string(i) + " -c:a:" + std::to_string(i) + " " + codecs[i];
+  }
+  fixture::ffmpeg(inputs + maps + " " + fixture::quote(path));
+  const std::vector<media::AudioStreamInfo> streams = media::list_audio_streams(path);
+  ASSERT_EQ(streams.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(streams[static_cast<size_t>(i)].lossy, i >= 2) << codecs[i];
+}
+
 }  // namespace

@@ -98,7 +98,8 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
   plan.rate = row.rate;
   const sig::ChannelReport survey = sig::survey_channel(raw, plan, 0, row.train_channel + 1);
   ASSERT_TRUE(survey.has_train());
-  sig::ConditionedReader conditioned(raw, row.rate, &survey.train, static_cast<int64_t>(lossy_train.size()));
+  sig::ConditionedReader conditioned(raw, row.rate, &survey.train, static_cast<int64_t>(lossy_train.size()),
+                                     sig::Coding::lossy);
   const Comparison before = compare(lossless_train, raw, row.rate);
   const Comparison after = compare(
       lossless_train, [&](int64_t s, std::span<int32_t> o) { conditioned.read(s, o); }, row.rate);
@@ -115,28 +116,28 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
 }
 
 // A voice on the other channel at 0.3 of full scale, or a quiet one; each
-// row's bound is what it strays, with a few microseconds to spare. FFmpeg's
-// own AAC encoder at 96k starves the train's channel of bits beside a loud
-// voice: its levels wander by half the swing, and the train is rebuilt from
-// its structure (22-28 us). The quiet rows keep the codecs' own edge noise,
-// 9-20 us: each edge moves by the codec's noise along the edge itself, which
-// no fit of the edge's shape removes, and such a stretch cannot be told from
-// a clean recording through a gentle low-pass, so it is not rebuilt. A louder
+// row's bound is what it strays, with a few microseconds to spare. The copies
+// are read as lossy, as the command reads an AAC, MP3 or Opus stream: where
+// the train shows clearly, its edges still carry the codec's noise, and the
+// ideal train (both edges of each pulse, the median of three frames) is
+// written in its place (6-13 us). FFmpeg's own AAC encoder at 96k starves the
+// train's channel of bits beside a loud voice: its levels wander by half the
+// swing, and the train is rebuilt from its structure (22-28 us). A louder
 // voice (0.5) beside AAC 128k at 44.1 kHz drags the decoder's threshold with
 // overshoot inside the noise's wide margin, toward a bump short of 40 % of
 // the swing. MP3 at 96k beside a voice moves edges by 50 us where the count
-// stays right: such stretches are rebuilt too, for their widths.
+// stays right.
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecTable,
-    ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 22}, CodecRow{"aac", 96000, 48000, 1, 0.0, 21},
-                      CodecRow{"aac", 128000, 44100, 1, 0.0, 21}, CodecRow{"aac", 128000, 48000, 0, 0.0, 20},
-                      CodecRow{"libopus", 96000, 48000, 1, 0.0, 15}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.0, 14},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 25}, CodecRow{"aac", 96000, 44100, 0, 0.3, 33},
-                      CodecRow{"aac", 96000, 48000, 1, 0.3, 27}, CodecRow{"aac", 128000, 44100, 1, 0.3, 29},
-                      CodecRow{"aac", 128000, 48000, 0, 0.3, 23}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 15},
-                      CodecRow{"libopus", 96000, 48000, 1, 0.3, 15}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 23},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 33}, CodecRow{"aac", 128000, 44100, 0, 0.5, 28},
-                      CodecRow{"libmp3lame", 96000, 44100, 1, 0.2, 31}),
+    ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 15}, CodecRow{"aac", 96000, 48000, 1, 0.0, 17},
+                      CodecRow{"aac", 128000, 44100, 1, 0.0, 17}, CodecRow{"aac", 128000, 48000, 0, 0.0, 18},
+                      CodecRow{"libopus", 96000, 48000, 1, 0.0, 11}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.0, 12},
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 13}, CodecRow{"aac", 96000, 44100, 0, 0.3, 33},
+                      CodecRow{"aac", 96000, 48000, 1, 0.3, 27}, CodecRow{"aac", 128000, 44100, 1, 0.3, 18},
+                      CodecRow{"aac", 128000, 48000, 0, 0.3, 19}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 11},
+                      CodecRow{"libopus", 96000, 48000, 1, 0.3, 11}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 18},
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 21}, CodecRow{"aac", 128000, 44100, 0, 0.5, 22},
+                      CodecRow{"libmp3lame", 96000, 44100, 1, 0.2, 24}),
     row_name);
 
 }  // namespace

@@ -270,6 +270,90 @@ TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
   }
 }
 
+// A lossy copy made by hand, its train still clear: the codec's noise moves
+// every edge a little inside its ramp, and one in thirty by 21 us; one rising edge rings back across the middle
+// for a sample after it rose, inside the level's band, which the raw decode
+// reads as a pulse more; and one frame misses a pulse, as the transmitter
+// sent it. Read as lossy, every frame has the clean decode's count (the
+// missing pulse too), and a quarter as many widths as raw lie more than
+// 10 us from the clean ones, or fewer; read as lossless, nothing is touched.
+TEST(Conditioning, RefinesTheEdgesOfALossyCopy) {
+  TrainSamples p;
+  p.train.fixed_widths = {1100, 1900, 1500, 1300, 1700, 1000, 2000, 1520};
+  const int32_t rate = p.rate;
+  const int64_t count = rate / 2;  // 22 frames
+  const synth::PulseTrain train(p.train);
+  auto at = [rate](double us) { return static_cast<size_t>(std::lround(us * rate / 1e6)); };
+  auto clean = make_samples(p, 0, count);
+  const int32_t idle = clean[0];
+  const double swing = p.train.level * 32767;
+  const double glitch = train.rising_edge_us(10, 4);
+  for (size_t i = at(glitch - 100); i < at(glitch + p.train.pulse_us + 100); ++i)
+    clean[i] = idle;  // the transmitter's glitch, in the recording itself
+  // Each edge moved by the codec's noise: its ramp's samples read from the
+  // clean ramp a little earlier or later, mostly by up to 2 us, one edge in
+  // thirty by a sample (21 us).
+  std::vector<int32_t> lossy = clean;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> small(-0.1, 0.1);
+  std::bernoulli_distribution far(1.0 / 30), later(0.5);
+  for (int64_t f = 0; f < 23; ++f) {
+    for (int32_t k = 0; k <= 8; ++k) {
+      const double rise = train.rising_edge_us(f, k);
+      for (const double edge : {rise, rise + p.train.pulse_us}) {
+        const double d = far(rng) ? (later(rng) ? 1.0 : -1.0) : small(rng);
+        for (int64_t i = static_cast<int64_t>(at(edge)) - 3; i <= static_cast<int64_t>(at(edge)) + 3; ++i) {
+          const double x = static_cast<double>(i) - d;
+          const auto j = static_cast<int64_t>(std::floor(x));
+          if (j < 0 || j + 1 >= count) continue;
+          const double a = clean[static_cast<size_t>(j)], b = clean[static_cast<size_t>(j) + 1];
+          lossy[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(a + (b - a) * (x - static_cast<double>(j))));
+        }
+      }
+    }
+  }
+  // The ringing: frame 15's fifth rising edge crosses the middle and comes
+  // back under it for a sample, between the levels' bands.
+  size_t ring = at(train.rising_edge_us(15, 5)) - 3;
+  while (lossy[ring] < idle + swing / 2) ++ring;
+  lossy[ring] = static_cast<int32_t>(idle + 0.56 * swing);
+  lossy[ring + 1] = static_cast<int32_t>(idle + 0.44 * swing);
+
+  const sig::TrainEvidence known = sig::find_pulse_train(clean, rate);
+  ASSERT_TRUE(known.found);
+  auto raw = [&lossy](int64_t start, std::span<int32_t> out) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      const int64_t k = start + static_cast<int64_t>(i);
+      out[i] = k >= 0 && k < static_cast<int64_t>(lossy.size()) ? lossy[static_cast<size_t>(k)] : 0;
+    }
+  };
+  sig::ConditionedReader as_lossy(raw, rate, &known, count, sig::Coding::lossy);
+  sig::ConditionedReader as_lossless(raw, rate, &known, count, sig::Coding::lossless);
+  const int64_t spf = rate / 25;
+  std::vector<int32_t> window(static_cast<size_t>(2 * spf));
+  int32_t raw_miscounts = 0;
+  int32_t raw_off = 0, refined_off = 0;  // widths more than 10 us from the clean ones
+  for (int64_t n = 1; n < count / spf; ++n) {
+    telemetry::ChannelTable want, raw_got, got;
+    const int32_t channels =
+        sig::decode_window(std::span(clean).subspan(static_cast<size_t>((n - 1) * spf), window.size()), rate, &want);
+    raw((n - 1) * spf, window);
+    const bool raw_counts = sig::decode_window(window, rate, &raw_got) == channels;
+    raw_miscounts += !raw_counts;
+    as_lossy.read((n - 1) * spf, window);
+    ASSERT_EQ(sig::decode_window(window, rate, &got), channels) << "frame " << n;
+    for (int32_t k = 1; k <= channels; ++k) {
+      if (raw_counts) raw_off += std::abs(raw_got.value[k] - want.value[k]) > 10;
+      refined_off += std::abs(got.value[k] - want.value[k]) > 10;
+    }
+    as_lossless.read((n - 1) * spf, window);
+    EXPECT_TRUE(std::equal(window.begin(), window.end(), lossy.begin() + (n - 1) * spf)) << "frame " << n;
+  }
+  EXPECT_GT(raw_miscounts, 0) << "the ringing should show in the raw decode";
+  EXPECT_GE(raw_off, 8) << "the fixture moves too few edges";
+  EXPECT_LE(refined_off, raw_off / 4);
+}
+
 // A whole clean recording read through the conditioned reader, from before
 // its first sample to past its last: the silence read outside the signal is no
 // context, so a train through a gentle analog low-pass (two poles, no

@@ -225,11 +225,12 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
   std::vector<double>& u = fit.u;
   u.resize(static_cast<size_t>(n));
   std::vector<double> sum(static_cast<size_t>(n) + 1, 0.0);
+  const double scale = 1.0 / (hi - lo);
   for (int32_t i = 0; i < n; ++i) {
-    const double f = (in[static_cast<size_t>(i)] - lo) / (hi - lo);
+    const double f = (in[static_cast<size_t>(i)] - lo) * scale;
     u[static_cast<size_t>(i)] = high ? f : 1.0 - f;
-    sum[static_cast<size_t>(i) + 1] = sum[static_cast<size_t>(i)] + u[static_cast<size_t>(i)];
   }
+  for (int32_t i = 0; i < n; ++i) sum[static_cast<size_t>(i) + 1] = sum[static_cast<size_t>(i)] + u[static_cast<size_t>(i)];
   auto mean = [&](int32_t a, int32_t b) {
     a = std::clamp(a, 0, n);
     b = std::clamp(b, 0, n);
@@ -238,12 +239,23 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
 
   // A box of the pulse's length against the context on both sides, and
   // the steeper of its two edges' short steps: a real pulse has both, the
-  // codec's smooth bumps seldom.
+  // codec's smooth bumps seldom. This runs on every sample: the sums are
+  // taken directly where they all lie inside the stretch, and through
+  // `mean`, which clamps them, at its ends.
   std::vector<double> score(static_cast<size_t>(n), -1.0);
+  const double* S = sum.data();
+  const double per_pulse = 1.0 / L, per_context = 1.0 / m, per_skip = 1.0 / skip;
   for (int32_t i = m; i + L + m <= n; ++i) {
-    const double box = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
-    const double rise = mean(i + 1, i + 1 + skip) - mean(i - 1 - skip, i - 1);
-    const double fall = mean(i + L - 1 - skip, i + L - 1) - mean(i + L + 1, i + L + 1 + skip);
+    double box, rise, fall;
+    if (i - 1 - skip >= 0 && i + L + 1 + skip <= n) {
+      box = (S[i + L] - S[i]) * per_pulse - 0.5 * ((S[i] - S[i - m]) + (S[i + L + m] - S[i + L])) * per_context;
+      rise = ((S[i + 1 + skip] - S[i + 1]) - (S[i - 1] - S[i - 1 - skip])) * per_skip;
+      fall = ((S[i + L - 1] - S[i + L - 1 - skip]) - (S[i + L + 1 + skip] - S[i + L + 1])) * per_skip;
+    } else {
+      box = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
+      rise = mean(i + 1, i + 1 + skip) - mean(i - 1 - skip, i - 1);
+      fall = mean(i + L - 1 - skip, i + L - 1) - mean(i + L + 1, i + L + 1 + skip);
+    }
     score[static_cast<size_t>(i)] = 0.5 * (box + std::min(rise, fall));
   }
   std::vector<Candidate> cands;
@@ -357,10 +369,14 @@ LevelledFit fit_on_levels(std::span<const int32_t> in, int32_t rate, const TwoLe
 }
 
 // The ideal train over samples first..last, inside the fit's stretch.
+// The levels are whole numbers, and most samples sit on one of them.
 void write_ideal(const LevelledFit& f, bool high, int32_t first, int32_t last, std::span<int32_t> out) {
+  const auto idle = static_cast<int32_t>(high ? f.lo : f.hi), pulse = static_cast<int32_t>(high ? f.hi : f.lo);
   for (int32_t i = first; i <= last; ++i) {
     const double v = f.fit.ideal[static_cast<size_t>(i - f.fit.first)];
-    out[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(f.lo + (f.hi - f.lo) * (high ? v : 1.0 - v)));
+    out[static_cast<size_t>(i)] = v == 0.0   ? idle
+                                  : v == 1.0 ? pulse
+                                             : static_cast<int32_t>(std::lround(f.lo + (f.hi - f.lo) * (high ? v : 1.0 - v)));
   }
 }
 

@@ -1,6 +1,6 @@
 // The conditioning over any signal: any 16-bit samples at any rate from 1 to
 // 384 kHz, with or without the train shape a survey of the same samples
-// found. Invariants: a stretch that shows no pulse frame passes unchanged;
+// found, read as lossless or as lossy. Invariants: a stretch that shows no pulse frame passes unchanged;
 // the count of changed samples is the true one; the same input conditions
 // to the same output. Read through the conditioned reader as a clip of that
 // length, the silence outside it stays silence.
@@ -28,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool with_shape = (flags & 1) != 0;
   if (with_shape) known = sig::find_pulse_train(samples, rate);
   const sig::TrainEvidence* shape = with_shape && known.found ? &known : nullptr;
+  const sig::Coding coding = (flags & 4) != 0 ? sig::Coding::lossy : sig::Coding::lossless;
 
   std::vector<int32_t> out(samples.size());
-  const sig::ConditioningCounts counts = sig::condition_pulse_train(samples, rate, out, shape);
+  const sig::ConditioningCounts counts = sig::condition_pulse_train(samples, rate, out, shape, coding);
   int32_t changed = 0;
   for (size_t i = 0; i < samples.size(); ++i) changed += out[i] != samples[i];
   if (!counts.train && changed != 0) fuzz::fail("a stretch without a pulse frame changed");
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fail("changed " + std::to_string(changed) + " samples, counted " + std::to_string(counts.changed));
 
   std::vector<int32_t> again(samples.size());
-  sig::condition_pulse_train(samples, rate, again, shape);
+  sig::condition_pulse_train(samples, rate, again, shape, coding);
   if (again != out) fuzz::fail("the same samples conditioned twice differ");
 
   if ((flags & 2) != 0) {
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             o[i] = k >= 0 && k < n ? samples[static_cast<size_t>(k)] : 0;
           }
         },
-        rate, shape, n);
+        rate, shape, n, coding);
     const int64_t margin = rate / 20 + 7;
     std::vector<int32_t> read(static_cast<size_t>(n + 2 * margin));
     reader.read(-margin, read);

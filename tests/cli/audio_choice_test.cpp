@@ -17,7 +17,7 @@ using fixture::read_file;
 // The decoded samples of one audio stream, raw.
 std::string audio_samples(const std::string& path, const std::string& stream) {
   std::string out;
-  fixture::run("ffmpeg -v error -i " + quote(path) + " -map 0:" + stream + " -f s16le -", &out);
+  fixture::run("ffmpeg -nostdin -v error -i " + quote(path) + " -map 0:" + stream + " -f s16le -", &out);
   return out;
 }
 

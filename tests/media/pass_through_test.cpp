@@ -59,7 +59,7 @@ void render(media::SourceClip& clip, const std::string& path, const char* pix_fm
 
 std::vector<uint8_t> raw_planes(const std::string& path, const char* pix_fmt) {
   std::string out;
-  fixture::run("ffmpeg -v error -i " + fixture::quote(path) + " -f rawvideo -pix_fmt " + pix_fmt + " -", &out);
+  fixture::run("ffmpeg -nostdin -v error -i " + fixture::quote(path) + " -f rawvideo -pix_fmt " + pix_fmt + " -", &out);
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 

@@ -116,9 +116,11 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // of each pulse, the median of three frames) are the closer ones. A lossy
   // copy's other stretches still carry the codec's noise on every edge: the
   // same ideal train is written there where it keeps every passage.
-  if (ambiguous) counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out).rebuilt;
-  if (!counts.rebuilt && coding == Coding::lossy)
-    counts.rebuilt = refine_pulse_train(in, rate, lv, shape, real, out).rebuilt;
+  const bool lossy = coding == Coding::lossy;
+  if (ambiguous || lossy) {
+    const Rebuild how = !ambiguous ? Rebuild::refine : lossy ? Rebuild::where_stray_else_refine : Rebuild::where_stray;
+    counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out, how, real).rebuilt;
+  }
   // out is still the copy of in unless one of the steps above wrote to it.
   if (counts.excursions > 0 || counts.ringing > 0 || counts.clamped > 0 || counts.rebuilt)
     for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];

@@ -14,7 +14,7 @@
 //     noise around it) are clamped there;
 //   - where the samples come from a lossy codec (Coding::lossy), each
 //     stretch whose passages the ideal train keeps one for one gets that
-//     train, for the codec's noise on every edge (refine_pulse_train).
+//     train, for the codec's noise on every edge (pulse_rebuild.h).
 // A clean signal, noisy or not, has none of these and passes unchanged,
 // sample for sample, and so does a stretch that shows no pulse frame. The
 // samples at each real edge are never touched but by a rebuilt or refined
@@ -46,7 +46,7 @@ constexpr double kOvershootNoise = 6.0;      // times the noise around a level
 
 // How the samples were coded on their way here. A lossy copy carries the
 // codec's noise on every edge, where the train shows clearly too; there the
-// ideal train is the closer reading (refine_pulse_train, pulse_rebuild.h). A
+// ideal train is the closer reading (pulse_rebuild.h). A
 // lossless recording's samples are what the decoder must see.
 enum class Coding { lossless, lossy };
 

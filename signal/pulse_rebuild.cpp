@@ -380,59 +380,18 @@ void write_ideal(const LevelledFit& f, bool high, int32_t first, int32_t last, s
   }
 }
 
-}  // namespace
-
-RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                  const TrainEvidence& ev, std::span<int32_t> out) {
-  assert(in.size() == out.size() && rate > 0);
-  RebuildCounts rc;
-  const LevelledFit f = fit_on_levels(in, rate, lv, ev);
-  if (!f.fit.found) return rc;
-  const Fit& fit = f.fit;
-  rc.pulses = fit.pulses;
-
-  // Does anything away from the edges stray further than the noise explains?
-  std::vector<double> steps;
-  double stray = 0.0;
-  // Judged between the chain's first and last pulse only: what lies beyond
-  // (silence before a train starts, the read past a signal's end) is no
-  // codec's doing.
-  for (int32_t i = std::max(fit.first, fit.pulse_from); i <= std::min(fit.last, fit.pulse_to); ++i) {
-    const auto k = static_cast<size_t>(i - fit.first);
-    if (fit.at_edge[k]) continue;
-    stray = std::max(stray, std::abs(fit.u[static_cast<size_t>(i)] - fit.ideal[k]));
-    if (i < std::min(fit.last, fit.pulse_to) && !fit.at_edge[k + 1])
-      steps.push_back(std::abs(fit.u[static_cast<size_t>(i) + 1] - fit.u[static_cast<size_t>(i)]));
-  }
-  // A deviation of the steps between samples (1.4826 x their median for
-  // Gaussian noise, over sqrt(2) for the two samples' noise in each step).
-  const double step_noise = 1.4826 * median_of(std::move(steps)) / std::sqrt(2.0);
-  rc.stray = stray;
-  if (stray <= kStrayFloor || stray <= kStrayNoise * step_noise) return rc;
-
-  rc.rebuilt = true;
-  write_ideal(f, ev.polarity == Polarity::high_pulses, fit.first, fit.last, out);
-  return rc;
-}
-
-RebuildCounts refine_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                 const TrainEvidence& ev, std::span<const Transition> edges, std::span<int32_t> out) {
-  assert(in.size() == out.size() && rate > 0);
-  RebuildCounts rc;
-  const LevelledFit f = fit_on_levels(in, rate, lv, ev);
-  if (!f.fit.found) return rc;
-  const Fit& fit = f.fit;
-  rc.pulses = fit.pulses;
-  // The passages between the chain's first and last edge are its edges one
-  // for one, in order, each within kRefineReachUs: the ideal train moves
-  // edges by the codec's noise and never adds, drops or swaps one. Beyond
-  // them the stretch written ends short of any other passage (a pulse the
-  // chain did not take, cut by the stretch's end).
-  const bool high = ev.polarity == Polarity::high_pulses;
+// Where a refined train is written, into first..last (the fit's stretch on
+// entry): false where the stretch's passages are not the fit's edges.
+// The passages between the chain's first and last edge are its edges one
+// for one, in order, each within kRefineReachUs: the ideal train moves
+// edges by the codec's noise and never adds, drops or swaps one. Beyond
+// them the stretch written ends short of any other passage (a pulse the
+// chain did not take, cut by the stretch's end).
+bool refined_stretch(const Fit& fit, std::span<const Transition> edges, int32_t rate, bool high, int32_t& first,
+                     int32_t& last) {
   const double reach = kRefineReachUs * rate * 1e-6;
   const double ramp = std::max(3.0, kRebuiltRampUs * rate * 1e-6);
   const size_t n = fit.starts.size();
-  int32_t first = fit.first, last = fit.last;
   size_t k = 0;
   for (const Transition& t : edges) {
     if (t.at < fit.starts.front() - reach) {
@@ -445,11 +404,11 @@ RebuildCounts refine_pulse_train(std::span<const int32_t> in, int32_t rate, cons
     }
     const size_t pulse = k / 2;
     const bool start = k % 2 == 0;
-    if (pulse >= n || t.rising != (start == high)) return rc;
-    if (std::abs(t.at - (start ? fit.starts[pulse] : fit.ends[pulse])) > reach) return rc;
+    if (pulse >= n || t.rising != (start == high)) return false;
+    if (std::abs(t.at - (start ? fit.starts[pulse] : fit.ends[pulse])) > reach) return false;
     ++k;
   }
-  if (k != 2 * n) return rc;
+  if (k != 2 * n) return false;
   // A pulse whose ramps the stretch's ends cut stays as it is: the stretch
   // written ends in the pause beside it.
   size_t from = 0, to = n;
@@ -457,7 +416,50 @@ RebuildCounts refine_pulse_train(std::span<const int32_t> in, int32_t rate, cons
     first = static_cast<int32_t>(std::ceil(fit.ends[from++] + ramp)) + 1;
   while (to > from && last < std::ceil(fit.ends[to - 1] + ramp))
     last = static_cast<int32_t>(std::floor(fit.starts[--to] - ramp)) - 1;
-  if (from == to || first > last) return rc;
+  return from < to && first <= last;
+}
+
+}  // namespace
+
+RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
+                                  const TrainEvidence& ev, std::span<int32_t> out, Rebuild how,
+                                  std::span<const Transition> edges) {
+  assert(in.size() == out.size() && rate > 0);
+  RebuildCounts rc;
+  const LevelledFit f = fit_on_levels(in, rate, lv, ev);
+  if (!f.fit.found) return rc;
+  const Fit& fit = f.fit;
+  rc.pulses = fit.pulses;
+  const bool high = ev.polarity == Polarity::high_pulses;
+
+  if (how != Rebuild::refine) {
+    // Does anything away from the edges stray further than the noise explains?
+    std::vector<double> steps;
+    double stray = 0.0;
+    // Judged between the chain's first and last pulse only: what lies beyond
+    // (silence before a train starts, the read past a signal's end) is no
+    // codec's doing.
+    for (int32_t i = std::max(fit.first, fit.pulse_from); i <= std::min(fit.last, fit.pulse_to); ++i) {
+      const auto k = static_cast<size_t>(i - fit.first);
+      if (fit.at_edge[k]) continue;
+      stray = std::max(stray, std::abs(fit.u[static_cast<size_t>(i)] - fit.ideal[k]));
+      if (i < std::min(fit.last, fit.pulse_to) && !fit.at_edge[k + 1])
+        steps.push_back(std::abs(fit.u[static_cast<size_t>(i) + 1] - fit.u[static_cast<size_t>(i)]));
+    }
+    // A deviation of the steps between samples (1.4826 x their median for
+    // Gaussian noise, over sqrt(2) for the two samples' noise in each step).
+    const double step_noise = 1.4826 * median_of(std::move(steps)) / std::sqrt(2.0);
+    rc.stray = stray;
+    if (stray > kStrayFloor && stray > kStrayNoise * step_noise) {
+      rc.rebuilt = true;
+      write_ideal(f, high, fit.first, fit.last, out);
+      return rc;
+    }
+    if (how == Rebuild::where_stray) return rc;
+  }
+
+  int32_t first = fit.first, last = fit.last;
+  if (!refined_stretch(fit, edges, rate, high, first, last)) return rc;
   rc.rebuilt = true;
   write_ideal(f, high, first, last, out);
   return rc;

@@ -23,7 +23,8 @@
 //
 // Only a stretch whose samples stray from that ideal train further than the
 // noise can explain is rebuilt: see kStrayNoise and kStrayFloor. A clean
-// recording, noisy or not, never does.
+// recording, noisy or not, never does. A lossy copy's stretch may also be
+// refined: see Rebuild.
 #pragma once
 
 #include <cstdint>
@@ -75,22 +76,28 @@ struct RebuildCounts {
   double stray = 0.0;  // the furthest stray, of the swing
 };
 
+// What the ideal train fitted to a stretch is written for.
+enum class Rebuild {
+  where_stray,  // a stretch that strays from it further than the noise explains
+  // ... and else, a lossy copy's stretch whose passages it keeps: the codec's
+  // noise on every edge moves each width by some microseconds, and the
+  // ideal train, from both edges of each pulse and the median of three
+  // frames, is the closer reading. It is written where the stretch's
+  // passages (`edges`, the real ones, in order) are its edges one for one,
+  // each within kRefineReachUs, so the train keeps every pulse it shows,
+  // glitches too. Never for a lossless recording: its samples are what the
+  // decoder must see.
+  where_stray_else_refine,
+  refine,  // the second alone
+};
+
 // `in`: a stretch of samples; lv and ev as measured on it (ev.found or at
 // least one frame, with a polarity and a pulse length). When rebuilt, `out`
 // gets the rebuilt samples inside the train's stretch and `in`'s outside it;
-// otherwise `out` is left as it was. out.size() == in.size().
+// otherwise `out` is left as it was. out.size() == in.size(). `edges` are
+// for refining.
 RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                  const TrainEvidence& ev, std::span<int32_t> out);
-
-// A lossy copy whose train shows clearly still has the codec's noise on
-// every edge, which moves each width by some microseconds. The same ideal
-// train, from both edges of each pulse and the median of three frames, is a
-// closer reading. It is written only where the stretch's passages (`edges`,
-// the real ones, in order) are its edges one for one, each within
-// kRefineReachUs, so the train keeps every pulse it shows, glitches too.
-// Same contract as rebuild_pulse_train otherwise. Never for a lossless
-// recording: its samples are what the decoder must see.
-RebuildCounts refine_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
-                                 const TrainEvidence& ev, std::span<const Transition> edges, std::span<int32_t> out);
+                                  const TrainEvidence& ev, std::span<int32_t> out,
+                                  Rebuild how = Rebuild::where_stray, std::span<const Transition> edges = {});
 
 }  // namespace sig

@@ -211,7 +211,36 @@ struct Fit {
   double inside = 0.0, outside = 0.0;  // median of u in the pulses and between them
 };
 
-Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, const TrainEvidence& ev) {
+// The pulses a stretch's passages show, each a passage into a pulse and the
+// next out of it, as a chain: a candidate at each pulse's first sample, and
+// its place in its frame. A frame starts after a sync gap; the pulses before
+// the stretch's first gap end a frame cut by the stretch's start.
+void chain_of_passages(std::span<const Transition> passages, bool high, int32_t per_frame, double samples_per_us,
+                       std::vector<Candidate>& cands, std::vector<std::pair<int32_t, int32_t>>& chain) {
+  std::vector<double> at;
+  for (size_t k = 0; k + 1 < passages.size(); ++k) {
+    if (passages[k].rising != high || passages[k + 1].rising == high) continue;
+    at.push_back(passages[k].at);
+    ++k;
+  }
+  const double gap = kSyncGapUs * samples_per_us;
+  size_t first_gap = at.size();
+  for (size_t k = 1; k < at.size() && first_gap == at.size(); ++k)
+    if (at[k] - at[k - 1] > gap) first_gap = k;
+  int32_t place = 0;
+  for (size_t k = 0; k < at.size(); ++k) {
+    if (k > 0 && at[k] - at[k - 1] > gap) place = 0;
+    const int32_t in_frame = k < first_gap ? per_frame - static_cast<int32_t>(first_gap - k) : place++;
+    cands.push_back({static_cast<int32_t>(std::floor(at[k])) + 1, 1.0});
+    chain.emplace_back(static_cast<int32_t>(k), in_frame);
+  }
+}
+
+// The pulses are found by the train's structure, or where `passages` are
+// given (a lossy copy's clear stretch), are theirs: one a pair of passages
+// into a pulse and out of it.
+Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, const TrainEvidence& ev,
+              const std::span<const Transition>* passages) {
   Fit fit;
   const auto n = static_cast<int32_t>(in.size());
   const double spu = rate * 1e-6;
@@ -237,36 +266,43 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
     return b > a ? (sum[static_cast<size_t>(b)] - sum[static_cast<size_t>(a)]) / (b - a) : 0.0;
   };
 
-  // A box of the pulse's length against the context on both sides, and
-  // the steeper of its two edges' short steps: a real pulse has both, the
-  // codec's smooth bumps seldom. This runs on every sample: the sums are
-  // taken directly where they all lie inside the stretch, and through
-  // `mean`, which clamps them, at its ends.
-  std::vector<double> score(static_cast<size_t>(n), -1.0);
-  const double* S = sum.data();
-  const double per_pulse = 1.0 / L, per_context = 1.0 / m, per_skip = 1.0 / skip;
-  for (int32_t i = m; i + L + m <= n; ++i) {
-    double box, rise, fall;
-    if (i - 1 - skip >= 0 && i + L + 1 + skip <= n) {
-      box = (S[i + L] - S[i]) * per_pulse - 0.5 * ((S[i] - S[i - m]) + (S[i + L + m] - S[i + L])) * per_context;
-      rise = ((S[i + 1 + skip] - S[i + 1]) - (S[i - 1] - S[i - 1 - skip])) * per_skip;
-      fall = ((S[i + L - 1] - S[i + L - 1 - skip]) - (S[i + L + 1 + skip] - S[i + L + 1])) * per_skip;
-    } else {
-      box = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
-      rise = mean(i + 1, i + 1 + skip) - mean(i - 1 - skip, i - 1);
-      fall = mean(i + L - 1 - skip, i + L - 1) - mean(i + L + 1, i + L + 1 + skip);
-    }
-    score[static_cast<size_t>(i)] = 0.5 * (box + std::min(rise, fall));
-  }
   std::vector<Candidate> cands;
-  for (int32_t i = m + 1; i + 1 + L + m <= n; ++i) {
-    const double s = score[static_cast<size_t>(i)];
-    if (s > kMinPulseScore && s >= score[static_cast<size_t>(i) - 1] && s > score[static_cast<size_t>(i) + 1])
-      cands.push_back({i, s});
+  std::vector<std::pair<int32_t, int32_t>> chain;
+  if (passages) {
+    chain_of_passages(*passages, high, ev.channel_count + 1, spu, cands, chain);
+    if (chain.empty()) return fit;
+  } else {
+    // A box of the pulse's length against the context on both sides, and
+    // the steeper of its two edges' short steps: a real pulse has both, the
+    // codec's smooth bumps seldom. This runs on every sample: the sums are
+    // taken directly where they all lie inside the stretch, and through
+    // `mean`, which clamps them, at its ends.
+    std::vector<double> score(static_cast<size_t>(n), -1.0);
+    const double* S = sum.data();
+    const double per_pulse = 1.0 / L, per_context = 1.0 / m, per_skip = 1.0 / skip;
+    for (int32_t i = m; i + L + m <= n; ++i) {
+      double box, rise, fall;
+      if (i - 1 - skip >= 0 && i + L + 1 + skip <= n) {
+        box = (S[i + L] - S[i]) * per_pulse - 0.5 * ((S[i] - S[i - m]) + (S[i + L + m] - S[i + L])) * per_context;
+        rise = ((S[i + 1 + skip] - S[i + 1]) - (S[i - 1] - S[i - 1 - skip])) * per_skip;
+        fall = ((S[i + L - 1] - S[i + L - 1 - skip]) - (S[i + L + 1 + skip] - S[i + L + 1])) * per_skip;
+      } else {
+        box = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
+        rise = mean(i + 1, i + 1 + skip) - mean(i - 1 - skip, i - 1);
+        fall = mean(i + L - 1 - skip, i + L - 1) - mean(i + L + 1, i + L + 1 + skip);
+      }
+      score[static_cast<size_t>(i)] = 0.5 * (box + std::min(rise, fall));
+    }
+    for (int32_t i = m + 1; i + 1 + L + m <= n; ++i) {
+      const double s = score[static_cast<size_t>(i)];
+      if (s > kMinPulseScore && s >= score[static_cast<size_t>(i) - 1] && s > score[static_cast<size_t>(i) + 1])
+        cands.push_back({i, s});
+    }
+    chain = best_chain(cands, ev.channel_count + 1, spu);
+    if (chain.size() < static_cast<size_t>(ev.channel_count + 1)) return fit;  // not a frame's worth
+    mend_by_neighbours(cands, chain, ev.channel_count + 1, spu);
+
   }
-  std::vector<std::pair<int32_t, int32_t>> chain = best_chain(cands, ev.channel_count + 1, spu);
-  if (chain.size() < static_cast<size_t>(ev.channel_count + 1)) return fit;  // not a frame's worth
-  mend_by_neighbours(cands, chain, ev.channel_count + 1, spu);
 
   // Each pulse's edges, from the levels beside them.
   std::vector<double> starts, ends, lengths, rise_steps, fall_steps;
@@ -323,6 +359,8 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
     }
   }
   std::vector<double> inside, outside;
+  inside.reserve(fit.ideal.size());
+  outside.reserve(fit.ideal.size());
   for (int32_t i = fit.first; i <= fit.last; ++i) {
     const auto k = static_cast<size_t>(i - fit.first);
     if (!fit.at_edge[k]) (fit.ideal[k] > 0.5 ? inside : outside).push_back(u[static_cast<size_t>(i)]);
@@ -350,7 +388,8 @@ struct LevelledFit {
   double lo = 0.0, hi = 0.0;
 };
 
-LevelledFit fit_on_levels(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv, const TrainEvidence& ev) {
+LevelledFit fit_on_levels(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv, const TrainEvidence& ev,
+                          const std::span<const Transition>* passages) {
   LevelledFit r;
   if (ev.channel_count < 1 || ev.pulse_us <= 0.0 || ev.polarity == Polarity::unknown) return r;
   const double tries[2][2] = {{static_cast<double>(lv.low), static_cast<double>(lv.high)},
@@ -360,7 +399,7 @@ LevelledFit fit_on_levels(std::span<const int32_t> in, int32_t rate, const TwoLe
     if (drowned || tries[attempt][1] <= tries[attempt][0]) continue;
     r.lo = tries[attempt][0];
     r.hi = tries[attempt][1];
-    r.fit = fit_train(in, rate, r.lo, r.hi, ev);
+    r.fit = fit_train(in, rate, r.lo, r.hi, ev, passages);
     if (r.fit.found && std::abs(r.fit.inside - 1.0) <= kLevelAgreement && std::abs(r.fit.outside) <= kLevelAgreement)
       return r;
   }
@@ -426,7 +465,8 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
                                   std::span<const Transition> edges) {
   assert(in.size() == out.size() && rate > 0);
   RebuildCounts rc;
-  const LevelledFit f = fit_on_levels(in, rate, lv, ev);
+  // Refining alone, the pulses are the passages': no search for them.
+  const LevelledFit f = fit_on_levels(in, rate, lv, ev, how == Rebuild::refine ? &edges : nullptr);
   if (!f.fit.found) return rc;
   const Fit& fit = f.fit;
   rc.pulses = fit.pulses;

@@ -129,15 +129,15 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
 // stays right.
 INSTANTIATE_TEST_SUITE_P(
     Codecs, CodecTable,
-    ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 15}, CodecRow{"aac", 96000, 48000, 1, 0.0, 17},
-                      CodecRow{"aac", 128000, 44100, 1, 0.0, 17}, CodecRow{"aac", 128000, 48000, 0, 0.0, 18},
+    ::testing::Values(CodecRow{"aac", 96000, 44100, 0, 0.0, 15}, CodecRow{"aac", 96000, 48000, 1, 0.0, 15},
+                      CodecRow{"aac", 128000, 44100, 1, 0.0, 16}, CodecRow{"aac", 128000, 48000, 0, 0.0, 18},
                       CodecRow{"libopus", 96000, 48000, 1, 0.0, 11}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.0, 12},
                       CodecRow{"libmp3lame", 128000, 48000, 1, 0.0, 13}, CodecRow{"aac", 96000, 44100, 0, 0.3, 33},
                       CodecRow{"aac", 96000, 48000, 1, 0.3, 27}, CodecRow{"aac", 128000, 44100, 1, 0.3, 18},
                       CodecRow{"aac", 128000, 48000, 0, 0.3, 19}, CodecRow{"libopus", 96000, 48000, 0, 0.3, 11},
                       CodecRow{"libopus", 96000, 48000, 1, 0.3, 11}, CodecRow{"libmp3lame", 128000, 44100, 0, 0.3, 18},
-                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 21}, CodecRow{"aac", 128000, 44100, 0, 0.5, 22},
-                      CodecRow{"libmp3lame", 96000, 44100, 1, 0.2, 24}),
+                      CodecRow{"libmp3lame", 128000, 48000, 1, 0.3, 21}, CodecRow{"aac", 128000, 44100, 0, 0.5, 18},
+                      CodecRow{"libmp3lame", 96000, 44100, 1, 0.2, 18}),
     row_name);
 
 }  // namespace

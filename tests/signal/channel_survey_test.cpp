@@ -15,17 +15,9 @@ TEST(ChannelSurvey, FindsTheTrainWhereverItIsAndOnlyThere) {
   std::vector<int32_t> quiet(static_cast<size_t>(total), 0);
   for (size_t i = 0; i < quiet.size(); ++i) quiet[i] = static_cast<int32_t>((i * 7919) % 2001) - 1000;
 
-  auto reader = [&](const std::vector<int32_t>& s) {
-    return [&s](int64_t start, std::span<int32_t> out) {
-      for (size_t i = 0; i < out.size(); ++i) {
-        const int64_t k = start + static_cast<int64_t>(i);
-        out[i] = k >= 0 && k < static_cast<int64_t>(s.size()) ? s[static_cast<size_t>(k)] : 0;
-      }
-    };
-  };
   const sig::SurveyPlan plan{total, p.rate};
-  std::vector<sig::ChannelReport> reports = {sig::survey_channel(reader(quiet), plan, 0, 1),
-                                             sig::survey_channel(reader(train), plan, 0, 2)};
+  std::vector<sig::ChannelReport> reports = {sig::survey_channel(signal_test::reader_of(quiet), plan, 0, 1),
+                                             sig::survey_channel(signal_test::reader_of(train), plan, 0, 2)};
   EXPECT_FALSE(reports[0].has_train());
   EXPECT_EQ(reports[0].windows, plan.windows);
   const sig::ChannelReport* found = sig::first_train(reports);

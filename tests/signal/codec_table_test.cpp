@@ -86,12 +86,7 @@ TEST_P(CodecTable, LossyDecodesAsLossless) {
   const std::vector<int32_t> lossless_train = channel_of(clean, f.channels, row.train_channel);
   const std::vector<int32_t> lossy_train = channel_of(lossy, f.channels, row.train_channel);
 
-  auto raw = [&lossy_train](int64_t start, std::span<int32_t> out) {
-    for (size_t i = 0; i < out.size(); ++i) {
-      const int64_t k = start + static_cast<int64_t>(i);
-      out[i] = k >= 0 && k < static_cast<int64_t>(lossy_train.size()) ? lossy_train[static_cast<size_t>(k)] : 0;
-    }
-  };
+  const auto raw = signal_test::reader_of(lossy_train);
   // As the command does: the survey of the channel tells the train's shape.
   sig::SurveyPlan plan;
   plan.total_samples = static_cast<int64_t>(lossy_train.size());

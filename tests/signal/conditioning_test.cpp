@@ -235,12 +235,7 @@ TEST(Conditioning, RebuildsATrainBuriedInTheCodecsNoise) {
       }
     }
 
-    auto raw = [&buried](int64_t start, std::span<int32_t> out) {
-      for (size_t i = 0; i < out.size(); ++i) {
-        const int64_t k = start + static_cast<int64_t>(i);
-        out[i] = k >= 0 && k < static_cast<int64_t>(buried.size()) ? buried[static_cast<size_t>(k)] : 0;
-      }
-    };
+    const auto raw = signal_test::reader_of(buried);
     sig::SurveyPlan plan;
     plan.total_samples = count;
     plan.rate = rate;
@@ -321,12 +316,7 @@ TEST(Conditioning, RefinesTheEdgesOfALossyCopy) {
 
   const sig::TrainEvidence known = sig::find_pulse_train(clean, rate);
   ASSERT_TRUE(known.found);
-  auto raw = [&lossy](int64_t start, std::span<int32_t> out) {
-    for (size_t i = 0; i < out.size(); ++i) {
-      const int64_t k = start + static_cast<int64_t>(i);
-      out[i] = k >= 0 && k < static_cast<int64_t>(lossy.size()) ? lossy[static_cast<size_t>(k)] : 0;
-    }
-  };
+  const auto raw = signal_test::reader_of(lossy);
   sig::ConditionedReader as_lossy(raw, rate, &known, count, sig::Coding::lossy);
   sig::ConditionedReader as_lossless(raw, rate, &known, count, sig::Coding::lossless);
   const int64_t spf = rate / 25;
@@ -393,12 +383,7 @@ TEST(ConditionedReader, LeavesACleanRecordingAsItWasToItsEnds) {
     for (size_t i = 0; i < v.size(); ++i)
       in[i] = static_cast<int32_t>(std::lround(v[i] + (c.noise > 0.0 && !c.noise_first ? gauss(rng) : 0.0) +
                                                c.hum * swing * std::sin(2 * std::numbers::pi * 50.0 * i / c.rate)));
-    auto raw = [&in](int64_t start, std::span<int32_t> out) {
-      for (size_t i = 0; i < out.size(); ++i) {
-        const int64_t k = start + static_cast<int64_t>(i);
-        out[i] = k >= 0 && k < static_cast<int64_t>(in.size()) ? in[static_cast<size_t>(k)] : 0;
-      }
-    };
+    const auto raw = signal_test::reader_of(in);
     sig::SurveyPlan plan;
     plan.total_samples = static_cast<int64_t>(in.size());
     plan.rate = c.rate;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "synth/pulse_train.h"
@@ -34,6 +35,17 @@ inline std::vector<int32_t> make_samples(const TrainSamples& p, int64_t first, i
     out[i] = std::clamp(s, lo, p.full_scale);
   }
   return out;
+}
+
+// Reads `s` as a clip of that length reads it: silence before and after.
+// `s` must outlive the reader.
+inline auto reader_of(const std::vector<int32_t>& s) {
+  return [&s](int64_t start, std::span<int32_t> out) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      const int64_t k = start + static_cast<int64_t>(i);
+      out[i] = k >= 0 && k < static_cast<int64_t>(s.size()) ? s[static_cast<size_t>(k)] : 0;
+    }
+  };
 }
 
 }  // namespace signal_test

@@ -22,7 +22,8 @@ ConditionedReader::ConditionedReader(SampleReader raw, int32_t rate, const Train
       total_(total_samples),
       coding_(coding),
       piece_len_(std::max<int64_t>(1, std::llround(kPieceMs * 1e-3 * rate))),
-      margin_(std::max<int64_t>(1, std::llround(kMarginMs * 1e-3 * rate))),
+      margin_(std::max<int64_t>(
+          1, std::llround((coding == Coding::lossy ? kLossyMarginMs : kMarginMs) * 1e-3 * rate))),
       cache_(kCachedPieces) {
   assert(rate > 0);
 }

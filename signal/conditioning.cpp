@@ -116,9 +116,9 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
   // of each pulse, the median of three frames) are the closer ones. A lossy
   // copy's other stretches still carry the codec's noise on every edge: the
   // same ideal train is written there where it keeps every passage.
-  const bool lossy = coding == Coding::lossy;
-  if (ambiguous || lossy) {
-    const Rebuild how = !ambiguous ? Rebuild::refine : lossy ? Rebuild::where_stray_else_refine : Rebuild::where_stray;
+  const bool refine = coding == Coding::lossy && rate >= kRefineMinRate;
+  if (ambiguous || refine) {
+    const Rebuild how = !ambiguous ? Rebuild::refine : refine ? Rebuild::where_stray_else_refine : Rebuild::where_stray;
     counts.rebuilt = rebuild_pulse_train(in, rate, lv, shape, out, how, real).rebuilt;
   }
   // out is still the copy of in unless one of the steps above wrote to it.

@@ -12,9 +12,10 @@
 //     they belong to, the real edge's own samples stay;
 //   - samples beyond a level by more than max(5 % of the swing, 6 x the
 //     noise around it) are clamped there;
-//   - where the samples come from a lossy codec (Coding::lossy), each
-//     stretch whose passages the ideal train keeps one for one gets that
-//     train, for the codec's noise on every edge (pulse_rebuild.h).
+//   - where the samples come from a lossy codec (Coding::lossy) at 32 kHz
+//     or more, each stretch whose passages the ideal train keeps one for
+//     one gets that train, for the codec's noise on every edge
+//     (pulse_rebuild.h).
 // A clean signal, noisy or not, has none of these and passes unchanged,
 // sample for sample, and so does a stretch that shows no pulse frame. The
 // samples at each real edge are never touched but by a rebuilt or refined

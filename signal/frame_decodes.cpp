@@ -15,7 +15,7 @@ base::AudioSpan frames_raw_span(int32_t first, int32_t last, int32_t rate, Frame
   const base::AudioSpan b = base::pulse_window_span(last, rate, fps.num, fps.den);
   // A read conditions the whole pieces it touches, each with its context:
   // one piece and one margin on either side covers them, rounded up.
-  const int64_t reach = static_cast<int64_t>(std::ceil((kPieceMs + kMarginMs) * 1e-3 * rate)) + 2;
+  const int64_t reach = static_cast<int64_t>(std::ceil((kPieceMs + kLossyMarginMs) * 1e-3 * rate)) + 2;
   const int64_t start = std::min(a.start, b.start) - reach;
   const int64_t end = std::max(a.start + a.count, b.start + b.count) + reach;
   return {start, end - start};

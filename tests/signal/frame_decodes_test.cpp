@@ -1,5 +1,6 @@
 // decode_frames asks only for the raw samples frames_raw_span promises, at
-// any rate and frame rate and wherever a run of frames starts: inspect
+// any rate and frame rate, lossless or lossy (whose pieces take a wider
+// context), and wherever a run of frames starts: inspect
 // holds just those samples for each run it hands to a thread.
 #include "signal/frame_decodes.h"
 
@@ -23,6 +24,7 @@ TEST(FrameDecodes, ReadsOnlyInsideTheRawSpan) {
     // at every offset into a conditioning piece.
     for (int32_t first = 1; first <= 150; ++first) {
       for (const int32_t last : {first, first + 3}) {
+        const sig::Coding coding = first % 2 ? sig::Coding::lossy : sig::Coding::lossless;
         int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
         const sig::SampleReader raw = [&](int64_t start, std::span<int32_t> out) {
           lo = std::min(lo, start);
@@ -30,7 +32,7 @@ TEST(FrameDecodes, ReadsOnlyInsideTheRawSpan) {
           std::fill(out.begin(), out.end(), 0);
         };
         std::vector<sig::FrameDecode> out(static_cast<size_t>(last - first + 1));
-        sig::decode_frames(raw, c.rate, c.fps, first, last, out);
+        sig::decode_frames(raw, c.rate, c.fps, first, last, out, nullptr, -1, coding);
         const base::AudioSpan span = sig::frames_raw_span(first, last, c.rate, c.fps);
         EXPECT_GE(lo, span.start) << c.rate << " Hz, " << c.fps.num << "/" << c.fps.den << ", frames " << first << ".."
                                   << last;

@@ -236,6 +236,58 @@ void chain_of_passages(std::span<const Transition> passages, bool high, int32_t 
   }
 }
 
+// The mean of samples a..b-1 from their running sums (sum[i]: the first i
+// samples), the range clamped to the samples; 0 for an empty one.
+double mean_of_sums(const std::vector<double>& sum, int32_t a, int32_t b) {
+  const auto n = static_cast<int32_t>(sum.size()) - 1;
+  a = std::clamp(a, 0, n);
+  b = std::clamp(b, 0, n);
+  return b > a ? (sum[static_cast<size_t>(b)] - sum[static_cast<size_t>(a)]) / (b - a) : 0.0;
+}
+
+// The pulses the train's structure finds in a stretch (`sum`: its running
+// sums on the 0..1 scale; pulses L samples long, context m, edges skip), as
+// a chain as best_chain gives it, mended by the frames around; empty where
+// not a frame's worth shows.
+void chain_by_structure(const std::vector<double>& sum, int32_t L, int32_t m, int32_t skip, int32_t per_frame,
+                        double samples_per_us, std::vector<Candidate>& cands,
+                        std::vector<std::pair<int32_t, int32_t>>& chain) {
+  const auto n = static_cast<int32_t>(sum.size()) - 1;
+  auto mean = [&sum](int32_t a, int32_t b) { return mean_of_sums(sum, a, b); };
+  // A box of the pulse's length against the context on both sides, and
+  // the steeper of its two edges' short steps: a real pulse has both, the
+  // codec's smooth bumps seldom. This runs on every sample: the sums are
+  // taken directly where they all lie inside the stretch, and through
+  // `mean`, which clamps them, at its ends.
+  std::vector<double> score(static_cast<size_t>(n), -1.0);
+  const double* S = sum.data();
+  const double per_pulse = 1.0 / L, per_context = 1.0 / m, per_skip = 1.0 / skip;
+  for (int32_t i = m; i + L + m <= n; ++i) {
+    double box, rise, fall;
+    if (i - 1 - skip >= 0 && i + L + 1 + skip <= n) {
+      box = (S[i + L] - S[i]) * per_pulse - 0.5 * ((S[i] - S[i - m]) + (S[i + L + m] - S[i + L])) * per_context;
+      rise = ((S[i + 1 + skip] - S[i + 1]) - (S[i - 1] - S[i - 1 - skip])) * per_skip;
+      fall = ((S[i + L - 1] - S[i + L - 1 - skip]) - (S[i + L + 1 + skip] - S[i + L + 1])) * per_skip;
+    } else {
+      box = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
+      rise = mean(i + 1, i + 1 + skip) - mean(i - 1 - skip, i - 1);
+      fall = mean(i + L - 1 - skip, i + L - 1) - mean(i + L + 1, i + L + 1 + skip);
+    }
+    score[static_cast<size_t>(i)] = 0.5 * (box + std::min(rise, fall));
+  }
+  for (int32_t i = m + 1; i + 1 + L + m <= n; ++i) {
+    const double s = score[static_cast<size_t>(i)];
+    if (s > kMinPulseScore && s >= score[static_cast<size_t>(i) - 1] && s > score[static_cast<size_t>(i) + 1])
+      cands.push_back({i, s});
+  }
+  chain = best_chain(cands, per_frame, samples_per_us);
+  if (chain.size() < static_cast<size_t>(per_frame)) {  // not a frame's worth
+    chain.clear();
+    return;
+  }
+  mend_by_neighbours(cands, chain, per_frame, samples_per_us);
+}
+
 // The pulses are found by the train's structure, or where `passages` are
 // given (a lossy copy's clear stretch), are theirs: one a pair of passages
 // into a pulse and out of it.
@@ -260,49 +312,15 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
     u[static_cast<size_t>(i)] = high ? f : 1.0 - f;
   }
   for (int32_t i = 0; i < n; ++i) sum[static_cast<size_t>(i) + 1] = sum[static_cast<size_t>(i)] + u[static_cast<size_t>(i)];
-  auto mean = [&](int32_t a, int32_t b) {
-    a = std::clamp(a, 0, n);
-    b = std::clamp(b, 0, n);
-    return b > a ? (sum[static_cast<size_t>(b)] - sum[static_cast<size_t>(a)]) / (b - a) : 0.0;
-  };
+  auto mean = [&sum](int32_t a, int32_t b) { return mean_of_sums(sum, a, b); };
 
   std::vector<Candidate> cands;
   std::vector<std::pair<int32_t, int32_t>> chain;
-  if (passages) {
+  if (passages)
     chain_of_passages(*passages, high, ev.channel_count + 1, spu, cands, chain);
-    if (chain.empty()) return fit;
-  } else {
-    // A box of the pulse's length against the context on both sides, and
-    // the steeper of its two edges' short steps: a real pulse has both, the
-    // codec's smooth bumps seldom. This runs on every sample: the sums are
-    // taken directly where they all lie inside the stretch, and through
-    // `mean`, which clamps them, at its ends.
-    std::vector<double> score(static_cast<size_t>(n), -1.0);
-    const double* S = sum.data();
-    const double per_pulse = 1.0 / L, per_context = 1.0 / m, per_skip = 1.0 / skip;
-    for (int32_t i = m; i + L + m <= n; ++i) {
-      double box, rise, fall;
-      if (i - 1 - skip >= 0 && i + L + 1 + skip <= n) {
-        box = (S[i + L] - S[i]) * per_pulse - 0.5 * ((S[i] - S[i - m]) + (S[i + L + m] - S[i + L])) * per_context;
-        rise = ((S[i + 1 + skip] - S[i + 1]) - (S[i - 1] - S[i - 1 - skip])) * per_skip;
-        fall = ((S[i + L - 1] - S[i + L - 1 - skip]) - (S[i + L + 1 + skip] - S[i + L + 1])) * per_skip;
-      } else {
-        box = mean(i, i + L) - 0.5 * (mean(i - m, i) + mean(i + L, i + L + m));
-        rise = mean(i + 1, i + 1 + skip) - mean(i - 1 - skip, i - 1);
-        fall = mean(i + L - 1 - skip, i + L - 1) - mean(i + L + 1, i + L + 1 + skip);
-      }
-      score[static_cast<size_t>(i)] = 0.5 * (box + std::min(rise, fall));
-    }
-    for (int32_t i = m + 1; i + 1 + L + m <= n; ++i) {
-      const double s = score[static_cast<size_t>(i)];
-      if (s > kMinPulseScore && s >= score[static_cast<size_t>(i) - 1] && s > score[static_cast<size_t>(i) + 1])
-        cands.push_back({i, s});
-    }
-    chain = best_chain(cands, ev.channel_count + 1, spu);
-    if (chain.size() < static_cast<size_t>(ev.channel_count + 1)) return fit;  // not a frame's worth
-    mend_by_neighbours(cands, chain, ev.channel_count + 1, spu);
-
-  }
+  else
+    chain_by_structure(sum, L, m, skip, ev.channel_count + 1, spu, cands, chain);
+  if (chain.empty()) return fit;
 
   // Each pulse's edges, from the levels beside them.
   std::vector<double> starts, ends, lengths, rise_steps, fall_steps;

@@ -428,6 +428,7 @@ LevelledFit fit_on_levels(std::span<const int32_t> in, int32_t rate, const TwoLe
 // The ideal train over samples first..last, inside the fit's stretch.
 // The levels are whole numbers, and most samples sit on one of them.
 void write_ideal(const LevelledFit& f, bool high, int32_t first, int32_t last, std::span<int32_t> out) {
+  assert(first >= f.fit.first && last <= f.fit.last);
   const auto idle = static_cast<int32_t>(high ? f.lo : f.hi), pulse = static_cast<int32_t>(high ? f.hi : f.lo);
   for (int32_t i = first; i <= last; ++i) {
     const double v = f.fit.ideal[static_cast<size_t>(i - f.fit.first)];
@@ -469,10 +470,12 @@ bool refined_stretch(const Fit& fit, std::span<const Transition> edges, int32_t 
   // A pulse whose ramps the stretch's ends cut stays as it is: the stretch
   // written ends in the pause beside it.
   size_t from = 0, to = n;
+  // Each step only narrows the stretch: a pulse beyond where an outside
+  // passage already ended it must not widen it again past the fit's ends.
   while (from < to && first > std::floor(fit.starts[from] - ramp))
-    first = static_cast<int32_t>(std::ceil(fit.ends[from++] + ramp)) + 1;
+    first = std::max(first, static_cast<int32_t>(std::ceil(fit.ends[from++] + ramp)) + 1);
   while (to > from && last < std::ceil(fit.ends[to - 1] + ramp))
-    last = static_cast<int32_t>(std::floor(fit.starts[--to] - ramp)) - 1;
+    last = std::min(last, static_cast<int32_t>(std::floor(fit.starts[--to] - ramp)) - 1);
   return from < to && first <= last;
 }
 

@@ -155,7 +155,7 @@ TEST_F(AudioChoice, RefusesAStreamOrChannelTheInputDoesNotHave) {
   }
 }
 
-// The README's calibration example, unchanged, on an mp4 whose audio is AAC
+// The calibration example of docs/camera-audio.md, unchanged, on an mp4 whose audio is AAC
 // as cameras record it: every analysed frame decodes.
 TEST_F(AudioChoice, ReadmeCalibrationWorksOnAnMp4WithAac) {
   const std::string mp4 = dir.file("flight.mp4");

@@ -10,6 +10,7 @@
 #include "cli/reference_bin.h"
 #include "cli/render_pipeline.h"
 #include "cli/synopsis.h"
+#include "cli/text_size.h"
 
 namespace cli {
 
@@ -20,7 +21,7 @@ constexpr int kMinFftExp = 1, kMaxFftExp = 20;
 
 struct DopplerOptions {
   RenderOptions render;
-  int text_size = 128;
+  std::optional<int> text_size;  // default: from the height drawn on
   std::optional<int> ref_bin;
   std::optional<double> ref_hz;
   int fft_exp = 0;
@@ -43,8 +44,9 @@ void run_doppler(const DopplerOptions& o) {
       if (!o.render.quiet)
         std::fprintf(stderr, "%s\n", describe_reference_bin(*o.ref_hz, rate, o.fft_exp, bin).c_str());
     }
+    const int text_size = o.text_size.value_or(default_text_size(source->GetVideoInfo().height));
     return expect_clip(
-        env.invoke("Doppler", {AVSValue(source), AVSValue(o.text_size), AVSValue(ref_bin), AVSValue(o.fft_exp)}),
+        env.invoke("Doppler", {AVSValue(source), AVSValue(text_size), AVSValue(ref_bin), AVSValue(o.fft_exp)}),
         "Doppler");
   }, {AudioUse::doppler, ""});
 }
@@ -67,9 +69,10 @@ void add_doppler_command(CLI::App& app, CommandAction& action) {
   sub->add_option("--fft-exp", options->fft_exp, "FFT size as a power of two, e.g. 12 for 4096")
       ->type_name("E")
       ->required();
-  sub->add_option("--text-size", options->text_size, "text height in 1/8 pixel")
-      ->type_name("N")
-      ->capture_default_str();
+  sub->add_option_function<int>(
+         "--text-size", [o](const int& v) { o->text_size = v; },
+         "text height in 1/8 pixel (default 128 up to 720 lines, in proportion to the height above)")
+      ->type_name("N");
   sub->callback([options, &action] { action = [options] { run_doppler(*options); }; });
 }
 

@@ -13,12 +13,11 @@
 #include "cli/render_pipeline.h"
 #include "cli/surface_option.h"
 #include "cli/synopsis.h"
+#include "cli/text_size.h"
 
 namespace cli {
 
 namespace {
-
-constexpr int kDefaultTextSize = 128;
 
 struct GaugesOptions {
   RenderOptions render;
@@ -42,7 +41,7 @@ void run_gauges(const GaugesOptions& o) {
                            "writes one to start from"
                          : "'" + o.config + "' has no [[surface]] block and no --surface was given; fill in at "
                                            "least one surface");
-  const int text_size = o.text_size.value_or(file.text_size.value_or(kDefaultTextSize));
+  const std::optional<int> text_size = o.text_size ? o.text_size : file.text_size;
   RenderOptions render_options = o.render;
   if (!render_options.audio.stream) render_options.audio.stream = file.audio_stream;
   if (!render_options.audio.channel) render_options.audio.channel = file.audio_channel;
@@ -61,7 +60,8 @@ void run_gauges(const GaugesOptions& o) {
   render(
       render_options,
       [&](host::ScriptEnvironment& env, const PClip& source) {
-        return expect_clip(env.invoke("Quorvane", gauge_arguments(source, text_size, surfaces)), "Quorvane");
+        const int size = text_size.value_or(default_text_size(source->GetVideoInfo().height));
+        return expect_clip(env.invoke("Quorvane", gauge_arguments(source, size, surfaces)), "Quorvane");
       },
       {AudioUse::pulse, "the gauges"}, check);
 }
@@ -74,7 +74,8 @@ void add_gauges_command(CLI::App& app, CommandAction& action) {
   add_render_options(*sub, options->render);
   sub->add_option_function<int>(
       "--text-size", [o = options.get()](const int& v) { o->text_size = v; },
-      "label height in 1/8 pixel; 0 draws no labels (default 128)")->type_name("N");
+      "label height in 1/8 pixel; 0 draws no labels (default 128 up to 720 lines, in proportion to the "
+      "height above)")->type_name("N");
   sub->add_option("--config", options->config, "gauge file (TOML) with text_size and [[surface]] blocks")
       ->type_name("FILE.toml");
   sub->add_option("--surface", options->surfaces,

@@ -39,14 +39,31 @@ constexpr AudioSpan frame_audio_span(int64_t n, int64_t rate, int64_t fps_num, i
   return {start, frame_audio_start(n + 1, rate, fps_num, fps_den) - start};
 }
 
-// The pulse modes' audio window of frame n: the frame before it and the frame
-// itself, two frames' worth of samples from where frame n - 1 starts. The
-// filter reads it; the command's decode tally and inspect read the same.
-constexpr int64_t kPulseWindowLead = 1;
+// The pulse modes' audio window of frame n: whole frames up to and including
+// frame n, from where frame n - lead starts. It must hold a sync gap and one
+// complete pulse frame wherever it starts. The longest pulse frame the decoder
+// takes is eleven rising edges at most 3 ms apart (ten channels; a wider
+// spacing is a gap) after a gap of just over 3 ms: 33 ms. Two of those, wherever
+// the window starts, hold the rest of one pulse frame, a gap and a whole
+// frame; two samples more take in the sample past the gap's 3 ms and the one
+// at the last edge. The frame before and the frame itself (lead 1) are enough
+// up to about 30 fps; above, the lead grows by whole frames until they are.
+constexpr int64_t kLongestPulseFrameNs = 11 * 3'000'000;
+
+constexpr int64_t pulse_window_min_samples(int64_t rate) {
+  return (2 * kLongestPulseFrameNs * rate + 999'999'999) / 1'000'000'000 + 2;
+}
+
+constexpr int64_t pulse_window_lead(int64_t rate, int64_t fps_num, int64_t fps_den) {
+  const int64_t spf = samples_per_frame(rate, fps_num, fps_den);
+  if (spf <= 0) return 1;
+  const int64_t frames = (pulse_window_min_samples(rate) + spf - 1) / spf;
+  return frames > 2 ? frames - 1 : 1;
+}
 
 constexpr AudioSpan pulse_window_span(int64_t n, int64_t rate, int64_t fps_num, int64_t fps_den) {
-  return {frame_audio_start(n - kPulseWindowLead, rate, fps_num, fps_den),
-          (kPulseWindowLead + 1) * samples_per_frame(rate, fps_num, fps_den)};
+  const int64_t lead = pulse_window_lead(rate, fps_num, fps_den);
+  return {frame_audio_start(n - lead, rate, fps_num, fps_den), (lead + 1) * samples_per_frame(rate, fps_num, fps_den)};
 }
 
 // A request for sample frames [start, start + count) of a clip that holds

@@ -121,13 +121,14 @@ DecodeWatch::DecodeWatch(const AudioRoute& route) : clip_(route.channel_clip), k
   if (!clip_ || !route.pulse) return;
   vi_ = clip_->GetVideoInfo();
   spf_ = base::samples_per_frame(vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator);
+  lead_ = base::pulse_window_lead(vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator);
   window_.resize(static_cast<size_t>(
       base::pulse_window_span(0, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator).count));
 }
 
 void DecodeWatch::frame_done(int n) {
-  // The module's pulse window: the frame before and the frame itself.
-  if (!clip_ || n < 1 || spf_ <= 0) return;
+  // The module's pulse window: the frames before it that the lead takes, and the frame itself.
+  if (!clip_ || n < lead_ || spf_ <= 0) return;
   clip_->read_samples(
       base::pulse_window_span(n, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator).start,
       window_);
@@ -146,6 +147,20 @@ std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size
 }
 
 void DecodeWatch::report(bool quiet) const { report_decoded(tally_, quiet); }
+
+void note_pulse_window(const VideoInfo& vi, bool quiet) {
+  if (quiet || vi.audio_samples_per_second <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0) return;
+  const int64_t rate = vi.audio_samples_per_second;
+  const int64_t lead = base::pulse_window_lead(rate, vi.fps_numerator, vi.fps_denominator);
+  if (lead <= 1) return;
+  const base::AudioSpan span = base::pulse_window_span(lead, rate, vi.fps_numerator, vi.fps_denominator);
+  const double two_ms = 2e3 * vi.fps_denominator / vi.fps_numerator;
+  std::fprintf(stderr,
+               "quorvane: at %d/%d fps two frames (%.1f ms) cannot hold a whole pulse frame; the pulse window spans "
+               "%lld frames (%.1f ms), so frames 0 to %lld are not analysed\n",
+               vi.fps_numerator, vi.fps_denominator, two_ms, static_cast<long long>(lead + 1),
+               1e3 * static_cast<double>(span.count) / static_cast<double>(rate), static_cast<long long>(lead - 1));
+}
 
 void report_decoded(const sig::DecodeTally& tally, bool quiet) {
   if (quiet || tally.frames() == 0) return;

@@ -72,9 +72,15 @@ class DecodeWatch {
   PClip keep_;
   VideoInfo vi_;
   int64_t spf_ = 0;
+  int64_t lead_ = 1;
   std::vector<int32_t> window_;
   sig::DecodeTally tally_;
 };
+
+// One line when the frame rate is so high that the pulse window had to take
+// more than two frames to hold a whole pulse frame: how long it is, in frames
+// and ms. Nothing with `quiet` or where two frames are enough.
+void note_pulse_window(const VideoInfo& vi, bool quiet);
 
 // The decoded-frames line: nothing with `quiet` or when no frame was analysed.
 void report_decoded(const sig::DecodeTally& tally, bool quiet);

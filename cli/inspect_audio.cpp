@@ -92,6 +92,7 @@ class TrainPass {
         trains_(std::move(trains)),
         fps_{vi.fps_numerator, vi.fps_denominator},
         frames_(vi.num_frames),
+        lead_(static_cast<int>(base::pulse_window_lead(stream.rate, vi.fps_numerator, vi.fps_denominator))),
         samples_(stream.samples),
         coding_(stream.lossy ? sig::Coding::lossy : sig::Coding::lossless),
         threads_(std::max(1, threads)) {
@@ -103,12 +104,13 @@ class TrainPass {
     frame_bytes_ = static_cast<size_t>(reader_->channels() * bytes_per_sample(reader_->sample_type()));
     const int64_t run_bytes = static_cast<int64_t>(kRunSeconds * reader_->rate()) * static_cast<int64_t>(frame_bytes_);
     block_runs_ = static_cast<int>(std::clamp<int64_t>(kBlockBytes / std::max<int64_t>(run_bytes, 1), 1, workers_));
-    for (int c : trains_) found_[static_cast<size_t>(c - 1)].frames.resize(static_cast<size_t>(frames_ - 1));
+    for (int c : trains_) found_[static_cast<size_t>(c - 1)].frames.resize(static_cast<size_t>(std::max(frames_ - lead_, 0)));
   }
 
   void run() {
     Block current, next;
-    load(current, 1);
+    if (frames_ <= lead_) return;
+    load(current, lead_);
     for (;;) {
       if (interrupted()) throw RuntimeFailure("interrupted");
       const bool more = current.last < frames_ - 1;
@@ -190,7 +192,7 @@ class TrainPass {
     ChannelFindings& f = found_[static_cast<size_t>(channel - 1)];
     sig::decode_frames(
         raw, reader_->rate(), fps_, first, last,
-        std::span(f.frames).subspan(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)),
+        std::span(f.frames).subspan(static_cast<size_t>(first - lead_), static_cast<size_t>(last - first + 1)),
         &f.survey.train, samples_, coding_);
   }
 
@@ -199,6 +201,7 @@ class TrainPass {
   std::vector<int> trains_;  // channels from 1
   sig::FrameRate fps_;
   int frames_;
+  int lead_;  // the first frame the module analyses
   int64_t samples_;  // where the audio ends, as the renders' clip says (-1 unknown)
   sig::Coding coding_;
   int threads_;

@@ -20,7 +20,8 @@ namespace cli {
 struct ChannelFindings {
   sig::ChannelReport survey;
   std::optional<double> level_dbfs;  // none for digital silence
-  // For a train channel, frames 1 .. num_frames - 1 in order; else empty.
+  // For a train channel, the frames the module analyses (from the pulse
+  // window's lead to num_frames - 1) in order; else empty.
   std::vector<sig::FrameDecode> frames;
 };
 

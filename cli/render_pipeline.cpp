@@ -27,6 +27,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
       route_audio(options.input, PClip(source.get()), purpose.use, options.audio, purpose.shows, options.quiet);
   if (check) check(route);
   DecodeWatch watch(route);
+  if (route.pulse) note_pulse_window(route.clip->GetVideoInfo(), options.quiet);
   const FrameDone frame_done = [&watch](int n) { watch.frame_done(n); };
   // The file keeps the input's own audio, whatever the module was given.
   const PClip own_audio(source.get());

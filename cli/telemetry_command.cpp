@@ -148,6 +148,7 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
     ref_bin = bin.bin;
     if (!o.quiet) std::fprintf(stderr, "%s\n", describe_reference_bin(*o.ref_hz, rate, fft_exp, bin).c_str());
   }
+  if (!doppler) note_pulse_window(a.vi, o.quiet);
   a.window.assign(a.shape.bytes(), 0);
   const VideoInfo& vi = a.vi;
   const FrameRange range = select_frames(o, vi);

@@ -45,8 +45,11 @@ AudioWindow size_window(const VideoInfo& vi, bool doppler, int32_t fft_exponent,
   w.sample_frame_bytes = vi.nchannels * bytes_per_sample(vi.sample_type);
   int64_t len;
   if (!doppler) {
-    w.lead = static_cast<int32_t>(base::kPulseWindowLead);
-    len = base::pulse_window_span(0, vi.audio_samples_per_second, vi.fps_numerator, vi.fps_denominator).count;
+    const base::AudioSpan span = base::pulse_window_span(0, vi.audio_samples_per_second, vi.fps_numerator,
+                                                         vi.fps_denominator);
+    w.lead = static_cast<int32_t>(base::pulse_window_lead(vi.audio_samples_per_second, vi.fps_numerator,
+                                                          vi.fps_denominator));
+    len = span.count;
   } else {
     const int64_t frames = (int64_t{1} << fft_exponent) / spf;
     len = spf * (frames + 1);  // always longer than fft_size

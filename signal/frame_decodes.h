@@ -26,8 +26,8 @@ struct FrameRate {
 // context.
 base::AudioSpan frames_raw_span(int32_t first, int32_t last, int32_t rate, FrameRate fps);
 
-// Frames first..last (inclusive, first >= 1: frame 0 has no frame before it
-// and is never analysed) into out[0 .. last - first]. `raw` reads the
+// Frames first..last (inclusive, first >= 1; frames before the pulse
+// window's lead have no full window and are not analysed by the module) into out[0 .. last - first]. `raw` reads the
 // unconditioned samples; it is asked only for samples inside
 // frames_raw_span(first, last, ...). `known`: the channel's train as its
 // survey saw it, `total_samples` where the signal ends (-1 unknown) and

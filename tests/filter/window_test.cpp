@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"pulse_44100_at_25", 44100, 25, 1, -1, 10, 3528, 1, {{1, 0}, {2, 1764}, {3, 3528}}},
         WindowCase{"doppler_48000_ntsc_exp12", 48000, 30000, 1001, 100, 12, 4803, 1, {{2, 1601}, {3, 3203}, {4, 4804}}},
         WindowCase{"doppler_spf_above_fft", 44100, 25, 1, 100, 10, 1764, 0, {{0, 0}, {1, 1764}}},
+        // Above about 30 fps two frames cannot hold a whole pulse frame and its
+        // gap (66 ms and two samples): the window takes whole frames until they do.
+        WindowCase{"pulse_48000_at_60", 48000, 60, 1, -1, 10, 3200, 3, {{3, 0}, {4, 800}}},
+        WindowCase{"pulse_44100_at_240", 44100, 240, 1, -1, 10, 2928, 15, {{15, 0}, {16, 183}, {17, 367}}},
+        WindowCase{"pulse_48000_at_30", 48000, 30, 1, -1, 10, 3200, 1, {{1, 0}, {2, 1600}}},
         // Far into a long clip the start is still the exact truncated quotient.
         WindowCase{"pulse_late_frame", 48000, 30000, 1001, -1, 10, 3202, 1, {{2000000, 3203198398}}}),
     [](const auto& info) { return info.param.name; });

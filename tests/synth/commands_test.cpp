@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/audio_span.h"
 #include "synth/pulse_train.h"
 #include "synth/tone.h"
 
@@ -25,9 +27,10 @@ struct CommandResult {
   std::string out;
 };
 
-// Runs the command through the shell with stderr dropped; stdout is kept.
-CommandResult run(const std::string& args) {
-  const std::string command = std::string(QV_COMMAND_PATH) + " " + args + " 2>/dev/null";
+// Runs the command through the shell with stderr dropped (or written to
+// `err`); stdout is kept.
+CommandResult run(const std::string& args, const std::string& err = "/dev/null") {
+  const std::string command = std::string(QV_COMMAND_PATH) + " " + args + " 2>" + err;
   CommandResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
@@ -121,6 +124,66 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
         EXPECT_EQ(from_csv, train.width_us(f, k));
         EXPECT_NEAR(std::stoi(row[static_cast<size_t>(k) + 1]) + 1520, from_csv, c.tolerance)
             << c.format << " frame " << n << " channel " << k;
+      }
+    }
+  }
+}
+
+// Action cameras' rates: the pulse window takes as many frames as a whole
+// pulse frame and its gap need, so every analysed frame decodes the whole
+// train. Up to 30 fps that is the frame before and the frame itself.
+TEST_F(Commands, EveryFrameRateDecodesTheWholeTrainOnEveryAnalysedFrame) {
+  struct Case {
+    int fps, rate;
+    int64_t lead;
+  };
+  const Case cases[] = {{25, 48000, 1},  {30, 48000, 1},  {50, 48000, 3},  {60, 48000, 3},   {100, 48000, 6},
+                        {120, 48000, 7}, {240, 48000, 15}, {25, 44100, 1}, {30, 44100, 1},  {50, 44100, 3},
+                        {60, 44100, 3},  {100, 44100, 6}, {120, 44100, 7}, {240, 44100, 15}};
+  const synth::PulseTrain train{synth::PulseTrainParams{}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.fps) + " fps at " + std::to_string(c.rate) + " Hz";
+    ASSERT_EQ(base::pulse_window_lead(c.rate, c.fps, 1), c.lead) << what;
+    const std::string clip = path("rate.mkv"), widths = path("rate_widths.csv"), note = path("note.txt");
+    ASSERT_EQ(run("synth -o " + clip + " --seconds 1 --size 64x48 --fps " + std::to_string(c.fps) + " --rate " +
+                  std::to_string(c.rate) + " --widths-csv " + widths + " -y --quiet")
+                  .exit_code,
+              0)
+        << what;
+    const CommandResult t = run("telemetry " + clip, note);
+    ASSERT_EQ(t.exit_code, 0) << what;
+    const std::string said = slurp(note);
+    if (c.lead > 1) {
+      const std::string frames = std::to_string(c.lead + 1) + " frames (";
+      EXPECT_NE(said.find("the pulse window spans " + frames), std::string::npos) << what << ": " << said;
+    } else {
+      EXPECT_EQ(said.find("pulse window spans"), std::string::npos) << what << ": " << said;
+    }
+    EXPECT_NE(said.find("decoded on all " + std::to_string(c.fps - c.lead) + " analysed frames"), std::string::npos)
+        << what << ": " << said;
+
+    const auto rows = csv(t.out);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(c.fps) + 1) << what;
+    const auto& head = rows[0];
+    const size_t count_col = static_cast<size_t>(std::find(head.begin(), head.end(), "channel_count") - head.begin());
+    ASSERT_LT(count_col, head.size());
+    const auto written = csv(slurp(widths));
+    const double us = 1e6 / c.rate;
+    for (int n = 0; n < c.fps; ++n) {
+      const auto& row = rows[static_cast<size_t>(n) + 1];
+      ASSERT_EQ(row.size(), head.size()) << what << " frame " << n;
+      if (n < c.lead) {
+        EXPECT_EQ(row[count_col], "") << what << " frame " << n << " has no full window";
+        continue;
+      }
+      ASSERT_EQ(row[count_col], "8") << what << " frame " << n;
+      const base::AudioSpan w = base::pulse_window_span(n, c.rate, c.fps, 1);
+      const int64_t f = train.decoded_frame(w.start * us, (w.start + w.count - 1) * us);
+      ASSERT_GE(f, 0) << what << " frame " << n;
+      for (int k = 1; k <= 8; ++k) {
+        const int from_csv = std::stoi(written[static_cast<size_t>(f) + 1][static_cast<size_t>(k) + 1]);
+        EXPECT_NEAR(std::stoi(row[count_col + static_cast<size_t>(k)]) + 1520, from_csv, 1)
+            << what << " frame " << n << " channel " << k;
       }
     }
   }

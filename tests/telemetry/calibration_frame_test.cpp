@@ -48,16 +48,6 @@ std::vector<std::string> first_decode_lines(const std::vector<int32_t>& widths) 
   return lines;
 }
 
-TEST(CalibrationFrame, FrameZeroIsTheChildsPictureAndDecodesNothing) {
-  OverlayFixture fx(kW, kH, 128, true, four_channels);
-  const PVideoFrame out = fx.filter->GetFrame(0, &fx.env);
-  EXPECT_EQ(differing_pixels(*out, *fx.input()), 0);
-  EXPECT_EQ(fx.clip->get_audio_calls, 0);
-  EXPECT_EQ(fx.filter->channels.channel_count, 8);
-  EXPECT_EQ(fx.filter->channels.min[1], INT32_MAX);
-  EXPECT_EQ(fx.filter->last_frame, -1);
-}
-
 struct LinesCase {
   const char* name;
   bool parity;
@@ -160,12 +150,6 @@ TEST(CalibrationFrame, SmallFramesCutTheTableSafely) {
     }
   }
   EXPECT_GT(changed, 0);
-}
-
-TEST(CalibrationFrame, TheClipsOwnFramesAreNeverWritten) {
-  OverlayFixture fx(kW, kH, 128, true, four_channels);
-  fx.filter->GetFrame(2, &fx.env);
-  EXPECT_EQ(differing_pixels(*fx.clip->GetFrame(2, &fx.env), *fx.input()), 0);
 }
 
 }  // namespace

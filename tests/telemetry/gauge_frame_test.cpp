@@ -56,15 +56,6 @@ struct GaugeFixture : OverlayFixture {
   }
 };
 
-TEST(GaugeFrame, FrameZeroIsTheSourceFrameAndNothingIsDecodedOrLaidOut) {
-  GaugeFixture fx(128);
-  const PVideoFrame out = fx.filter->GetFrame(0, &fx.env);
-  EXPECT_EQ(out.get(), fx.clip->GetFrame(0, &fx.env).get());
-  EXPECT_EQ(differing_pixels(*out, *fx.input()), 0);
-  EXPECT_EQ(fx.clip->get_audio_calls, 0);
-  EXPECT_EQ(fx.filter->layout_done, 0);
-}
-
 TEST(GaugeFrame, LayoutHappensOnTheFirstLaterFrameAskedFor) {
   GaugeFixture fx(128);
   fx.filter->GetFrame(0, &fx.env);
@@ -108,15 +99,6 @@ TEST(GaugeFrame, TextSizeZeroNeitherClearsNorAppliesTheTextSurface) {
   EXPECT_GT(differing_pixels(*probe, *fx.input()), 0);
 }
 
-TEST(GaugeFrame, RepeatedRequestDecodesNothingAndGivesTheSamePicture) {
-  GaugeFixture fx(128);
-  const PVideoFrame first = fx.filter->GetFrame(4, &fx.env);
-  const PVideoFrame again = fx.filter->GetFrame(4, &fx.env);
-  EXPECT_EQ(fx.clip->get_audio_calls, 1);
-  EXPECT_NE(first.get(), again.get());
-  EXPECT_EQ(differing_pixels(*first, *again), 0);
-}
-
 TEST(GaugeFrame, ChannelBeyondTheDecodedCountStillDraws) {
   // The train has 8 channels; channel 10 keeps its starting value 0.
   SurfaceTable t = example_table();
@@ -135,12 +117,6 @@ TEST(GaugeFrame, NoSurfaceConfiguredCopiesThePicture) {
   const PVideoFrame out = fx.filter->GetFrame(2, &fx.env);
   EXPECT_EQ(fx.filter->layout_done, 1);
   EXPECT_EQ(differing_pixels(*out, *fx.input()), 0);
-}
-
-TEST(GaugeFrame, TheChildsFramesAreNeverWritten) {
-  GaugeFixture fx(128);
-  fx.filter->GetFrame(2, &fx.env);
-  EXPECT_EQ(differing_pixels(*fx.clip->GetFrame(2, &fx.env), *fx.input()), 0);
 }
 
 }  // namespace

@@ -23,34 +23,39 @@ void mark_geometry(SurfaceConfig& c, int32_t v) {
   c.up_bar_num = c.up_den = c.up_defl_num = c.row_end = c.row_begin = c.centre_col = v;
 }
 
-TEST(GaugeLayout, WorkedExampleElevator) {
+// The worked example's figures, field by field.
+TEST(GaugeLayout, WorkedExample) {
+  struct Field {
+    SurfaceId surface;
+    const char* name;
+    int32_t SurfaceConfig::*field;
+    int32_t want;
+  };
+  const Field fields[] = {
+      {elevator, "col_begin", &SurfaceConfig::col_begin, 308},
+      {elevator, "col_end", &SurfaceConfig::col_end, 408},
+      {elevator, "zero_row", &SurfaceConfig::zero_row, 223},
+      {elevator, "down_bar_num", &SurfaceConfig::down_bar_num, 5850},
+      {elevator, "down_den", &SurfaceConfig::down_den, 12000},
+      {elevator, "down_defl_num", &SurfaceConfig::down_defl_num, 900},
+      {elevator, "up_bar_num", &SurfaceConfig::up_bar_num, -2620},
+      {elevator, "up_den", &SurfaceConfig::up_den, 8000},
+      {elevator, "up_defl_num", &SurfaceConfig::up_defl_num, 400},
+      {rudder, "row_end", &SurfaceConfig::row_end, 547},
+      {rudder, "row_begin", &SurfaceConfig::row_begin, 383},
+      {rudder, "centre_col", &SurfaceConfig::centre_col, 358},
+      {rudder, "down_bar_num", &SurfaceConfig::down_bar_num, 25},
+      {rudder, "down_den", &SurfaceConfig::down_den, 500},
+      {rudder, "down_defl_num", &SurfaceConfig::down_defl_num, 30},
+      {rudder, "up_bar_num", &SurfaceConfig::up_bar_num, -25},
+      {rudder, "up_den", &SurfaceConfig::up_den, -500},
+      {rudder, "up_defl_num", &SurfaceConfig::up_defl_num, -30},
+  };
   SurfaceTable t = example_table();
   lay_out_gauges(t, kExampleW, kExampleH);
-  const SurfaceConfig& e = t[elevator];
-  EXPECT_EQ(e.col_begin, 308);
-  EXPECT_EQ(e.col_end, 408);
-  EXPECT_EQ(e.zero_row, 223);
-  EXPECT_EQ(e.down_bar_num, 5850);
-  EXPECT_EQ(e.down_den, 12000);
-  EXPECT_EQ(e.down_defl_num, 900);
-  EXPECT_EQ(e.up_bar_num, -2620);
-  EXPECT_EQ(e.up_den, 8000);
-  EXPECT_EQ(e.up_defl_num, 400);
-}
-
-TEST(GaugeLayout, WorkedExampleRudder) {
-  SurfaceTable t = example_table();
-  lay_out_gauges(t, kExampleW, kExampleH);
-  const SurfaceConfig& r = t[rudder];
-  EXPECT_EQ(r.row_end, 547);
-  EXPECT_EQ(r.row_begin, 383);
-  EXPECT_EQ(r.centre_col, 358);
-  EXPECT_EQ(r.down_bar_num, 25);
-  EXPECT_EQ(r.down_den, 500);
-  EXPECT_EQ(r.down_defl_num, 30);
-  EXPECT_EQ(r.up_bar_num, -25);
-  EXPECT_EQ(r.up_den, -500);
-  EXPECT_EQ(r.up_defl_num, -30);
+  for (const Field& f : fields) {
+    EXPECT_EQ(t[f.surface].*f.field, f.want) << (f.surface == rudder ? "rudder " : "elevator ") << f.name;
+  }
 }
 
 TEST(GaugeLayout, FiveSlotsSideBySide) {

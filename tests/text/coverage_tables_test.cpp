@@ -19,14 +19,3 @@ TEST(CoverageTables, MatchTheirDefinitionsForEveryByte) {
     EXPECT_EQ(fill_up[v], v == 0 ? 0 : (0xFF << lowest) & 0xFF) << v;
   }
 }
-
-TEST(CoverageTables, GivenExamples) {
-  EXPECT_EQ(fill_down[0x01], 0x01);
-  EXPECT_EQ(fill_down[0x05], 0x07);
-  EXPECT_EQ(fill_down[0x10], 0x1F);
-  EXPECT_EQ(fill_down[0x80], 0xFF);
-  EXPECT_EQ(fill_up[0x01], 0xFF);
-  EXPECT_EQ(fill_up[0x08], 0xF8);
-  EXPECT_EQ(fill_up[0xA0], 0xE0);
-  EXPECT_EQ(fill_up[0x80], 0x80);
-}

@@ -40,4 +40,8 @@ std::unique_ptr<Sink> make_container_sink(const std::string& path, const VideoIn
 // with `alpha`, RGB otherwise.
 std::unique_ptr<Sink> make_png_sink(const std::string& path, const VideoInfo& vi, int first_frame, bool alpha);
 
+// The writer around a sink: the picture and encode threads and their queues,
+// as Writer::create runs the sink it picks.
+std::unique_ptr<Writer> make_queued_writer(std::unique_ptr<Sink> sink, const WriterOptions& options);
+
 }  // namespace media

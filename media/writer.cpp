@@ -192,13 +192,17 @@ std::vector<std::string> output_paths(const std::string& path, int first, int la
   return paths;
 }
 
+std::unique_ptr<Writer> make_queued_writer(std::unique_ptr<Sink> sink, const WriterOptions& options) {
+  return std::make_unique<QueuedWriter>(std::move(sink), options);
+}
+
 std::unique_ptr<Writer> Writer::create(const std::string& path, const VideoInfo& vi, int first_frame,
                                        const WriterOptions& options) {
   if (vi.width <= 0 || vi.height <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0)
     throw MediaError("cannot write '" + path + "': the clip has no picture size or frame rate");
   std::unique_ptr<Sink> sink = writes_pictures(path) ? make_png_sink(path, vi, first_frame, options.alpha)
                                                      : make_container_sink(path, vi, first_frame, options);
-  return std::make_unique<QueuedWriter>(std::move(sink), options);
+  return make_queued_writer(std::move(sink), options);
 }
 
 }  // namespace media

@@ -6,6 +6,7 @@
 #include "cli/command_errors.h"
 #include "media/audio_streams.h"
 #include "signal/channel_survey.h"
+#include "telemetry/channel_table.h"
 
 namespace cli {
 
@@ -117,7 +118,8 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
   return route;
 }
 
-DecodeWatch::DecodeWatch(const AudioRoute& route) : clip_(route.channel_clip), keep_(route.clip) {
+DecodeWatch::DecodeWatch(const AudioRoute& route)
+    : clip_(route.channel_clip), keep_(route.clip), tally_(route.train_channels) {
   if (!clip_ || !route.pulse) return;
   vi_ = clip_->GetVideoInfo();
   spf_ = base::samples_per_frame(vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator);
@@ -132,7 +134,8 @@ void DecodeWatch::frame_done(int n) {
   clip_->read_samples(
       base::pulse_window_span(n, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator).start,
       window_);
-  tally_.add(n, sig::decode_window(window_, vi_.audio_samples_per_second));
+  sig::decode_window(window_, vi_.audio_samples_per_second, &table_);
+  tally_.add(n, sig::frame_decode(table_));
 }
 
 std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size_t limit) {
@@ -146,7 +149,7 @@ std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size
   return text;
 }
 
-void DecodeWatch::report(bool quiet) const { report_decoded(tally_, quiet); }
+void DecodeWatch::report(bool quiet, const std::string& shows) const { report_decoded(tally_, quiet, shows); }
 
 void note_pulse_window(const VideoInfo& vi, bool quiet) {
   if (quiet || vi.audio_samples_per_second <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0) return;
@@ -162,18 +165,56 @@ void note_pulse_window(const VideoInfo& vi, bool quiet) {
                1e3 * static_cast<double>(span.count) / static_cast<double>(rate), static_cast<long long>(lead - 1));
 }
 
-void report_decoded(const sig::DecodeTally& tally, bool quiet) {
-  if (quiet || tally.frames() == 0) return;
-  if (tally.decoded_frames() == tally.frames()) {
-    std::fprintf(stderr, "quorvane: pulse train decoded on %s\n",
-                 tally.frames() == 1 ? "the one analysed frame"
-                                     : ("all " + std::to_string(tally.frames()) + " analysed frames").c_str());
-    return;
+namespace {
+
+// What the failing frames decoded as, where that was something other than
+// nothing: " (3 with another channel count than the train's 8, 1 with a width
+// outside a servo's 700-2300 us)".
+std::string faults_text(const sig::DecodeTally& tally) {
+  const sig::FaultCounts f = tally.faults();
+  std::string text;
+  if (f.channel_count)
+    text += std::to_string(f.channel_count) + " with another channel count than the train's " +
+            std::to_string(tally.train_channels());
+  if (f.width)
+    text += (text.empty() ? "" : ", ") + std::to_string(f.width) + " with a width outside a servo's " +
+            std::to_string(telemetry::kNeutralPulseUs + sig::kServoMinOffsetUs) + "-" +
+            std::to_string(telemetry::kNeutralPulseUs + sig::kServoMaxOffsetUs) + " us";
+  return text.empty() ? text : " (" + text + ")";
+}
+
+}  // namespace
+
+void report_decoded(const sig::DecodeTally& tally, bool quiet, const std::string& shows) {
+  if (tally.frames() == 0) return;
+  const int32_t decoded = tally.decoded_frames();
+  if (!quiet) {
+    if (decoded == tally.frames()) {
+      std::fprintf(stderr, "quorvane: pulse train decoded on %s\n",
+                   tally.frames() == 1 ? "the one analysed frame"
+                                       : ("all " + std::to_string(tally.frames()) + " analysed frames").c_str());
+    } else {
+      const std::vector<sig::FrameStretch> missing = tally.missing();
+      std::fprintf(stderr, "quorvane: pulse train decoded on %d of %s; not on %s %s%s\n", decoded,
+                   plural(tally.frames(), "analysed frame").c_str(),
+                   missing.size() == 1 && missing[0].first == missing[0].last ? "frame" : "frames",
+                   stretches_text(missing).c_str(), faults_text(tally).c_str());
+    }
   }
-  std::fprintf(stderr, "quorvane: pulse train decoded on %d of %s; not on %s %s\n", tally.decoded_frames(),
-               plural(tally.frames(), "analysed frame").c_str(),
-               tally.missing().size() == 1 && tally.missing()[0].first == tally.missing()[0].last ? "frame" : "frames",
-               stretches_text(tally.missing()).c_str());
+  warn_undecoded(tally, shows);
+}
+
+void warn_undecoded(const sig::DecodeTally& tally, const std::string& shows) {
+  const int32_t decoded = tally.decoded_frames();
+  // Without a known train and nothing decoded, the choice of channel has
+  // already warned that there is no train.
+  if (!tally.warn() || (decoded == 0 && tally.known_channels() == 0)) return;
+  const int32_t failed = tally.frames() - decoded;
+  std::fprintf(stderr,
+               "quorvane: warning: the pulse train did not decode on %d of %s (%.0f %%): on those frames %s not "
+               "show where the sticks were\n",
+               failed, plural(tally.frames(), "analysed frame").c_str(), 100.0 * failed / tally.frames(),
+               (shows + (shows == "the gauges" ? " do" : " does")).c_str());
 }
 
 }  // namespace cli

@@ -8,7 +8,8 @@
 //   the chosen channel as it is.
 // When no channel carries a train, a pulse-mode command warns that its
 // output will show no data. After a pulse-mode run, one line tells on how
-// many frames the train decoded and where it did not.
+// many frames the train decoded and where it did not, by the one rule of a
+// decoded frame (signal/frame_outcomes.h).
 #pragma once
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "media/audio_streams.h"
 #include "signal/channel_survey.h"
 #include "signal/frame_outcomes.h"
+#include "telemetry/channel_table.h"
 
 namespace cli {
 
@@ -62,8 +64,8 @@ class DecodeWatch {
   explicit DecodeWatch(const AudioRoute& route);
   // After frame n was analysed; frames before the window's lead are not.
   void frame_done(int n);
-  // The decoded-frames line (nothing when no frame was analysed).
-  void report(bool quiet) const;
+  // The decoded-frames line and its warning (report_decoded).
+  void report(bool quiet, const std::string& shows) const;
 
   const sig::DecodeTally& tally() const { return tally_; }
 
@@ -74,6 +76,7 @@ class DecodeWatch {
   int64_t spf_ = 0;
   int64_t lead_ = 1;
   std::vector<int32_t> window_;
+  telemetry::ChannelTable table_ = telemetry::initial_channel_table();
   sig::DecodeTally tally_;
 };
 
@@ -83,7 +86,11 @@ class DecodeWatch {
 void note_pulse_window(const VideoInfo& vi, bool quiet);
 
 // The decoded-frames line: nothing with `quiet` or when no frame was analysed.
-void report_decoded(const sig::DecodeTally& tally, bool quiet);
+// When more than a small share of the frames failed, a warning too, even
+// with `quiet`: `shows` (as route_audio takes it) is wrong there.
+void report_decoded(const sig::DecodeTally& tally, bool quiet, const std::string& shows);
+// The warning alone.
+void warn_undecoded(const sig::DecodeTally& tally, const std::string& shows);
 
 // "1:3, 7, 20:25" and, past `limit` stretches, ", and K more".
 std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size_t limit = 6);

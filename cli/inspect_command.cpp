@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/audio_span.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
 #include "cli/gauge_file.h"
@@ -64,8 +65,13 @@ Inspection inspect(const std::string& path, const std::string& shown) {
         ci.frame_period_ms = f.survey.train.frame_period_us / 1000.0;
         ci.polarity = polarity_text(f.survey.train.polarity);
         ci.analysed_frames = static_cast<int>(f.frames.size());
-        ci.decoded_frames = static_cast<int>(std::count_if(
-            f.frames.begin(), f.frames.end(), [](const sig::FrameDecode& d) { return sig::decoded(d.channel_count); }));
+        // The frames held are those from the pulse window's lead on.
+        const auto lead = static_cast<int32_t>(base::pulse_window_lead(s.rate, vi.fps_numerator, vi.fps_denominator));
+        sig::DecodeTally tally(ci.servo_channels);
+        for (size_t k = 0; k < f.frames.size(); ++k) tally.add(lead + static_cast<int32_t>(k), f.frames[k]);
+        ci.decoded_frames = tally.decoded_frames();
+        ci.undecoded = tally.missing();
+        ci.warn = tally.warn();
       }
       report.audio.push_back(ci);
       decodes.push_back(std::move(f.frames));
@@ -92,6 +98,12 @@ void inspect_and_write(const InspectOptions& o, const InputPath& input) {
   const std::string shown = o.json ? inspection_json(report) : inspection_table(report);
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fflush(stdout);
+  if (const ChannelInspection* c = report.chosen_channel(); c && c->warn)
+    std::fprintf(stderr,
+                 "quorvane: warning: the pulse train did not decode on %d of %d analysed frames (%.0f %%): on those "
+                 "frames the gauges will not show where the sticks were\n",
+                 c->analysed_frames - c->decoded_frames, c->analysed_frames,
+                 100.0 * (c->analysed_frames - c->decoded_frames) / std::max(c->analysed_frames, 1));
   if (o.write_config.empty()) return;
   const ChannelInspection* chosen = report.chosen_channel();
   if (!chosen || chosen->servos.empty())

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "cli/audio_choice.h"
+
 namespace cli {
 
 namespace {
@@ -41,7 +43,11 @@ std::string inspection_json(const Inspection& r) {
       a["polarity"] = c.polarity;
     }
     a["level_dbfs"] = c.level_dbfs ? ordered_json(rounded(*c.level_dbfs, 10)) : ordered_json(nullptr);
-    if (c.pulse_train) a["decoded_frames"] = c.decoded_frames;
+    if (c.pulse_train) {
+      a["decoded_frames"] = c.decoded_frames;
+      a["undecoded_frames"] = ordered_json::array();
+      for (const sig::FrameStretch& u : c.undecoded) a["undecoded_frames"].push_back({u.first, u.last});
+    }
     if (&c == chosen) {
       a["servos"] = ordered_json::array();
       for (const sig::ServoRange& s : c.servos)
@@ -70,6 +76,10 @@ std::string inspection_table(const Inspection& r) {
   if (!r.chosen_channel()) return out + "no pulse train: calibrate, gauges and telemetry would show no data\n";
   const ChannelInspection& c = *r.chosen_channel();
   out += format("\nchosen: stream %d, channel %d (what calibrate, gauges and telemetry read)\n", c.stream, c.channel);
+  if (!c.undecoded.empty())
+    out += format("not decoded with the train's structure on %s %s\n",
+                  c.undecoded.size() == 1 && c.undecoded[0].first == c.undecoded[0].last ? "frame" : "frames",
+                  stretches_text(c.undecoded).c_str());
   if (c.servos.empty()) return out + "no frame decoded in agreement with its neighbours: no ranges\n";
   out += format("offsets in us from 1520 us, over the %d frames whose decode agrees with their neighbours:\n",
                 c.agreeing_frames);

@@ -21,6 +21,10 @@ struct ChannelInspection {
   std::string polarity;  // "positive": pulses go up from the resting level; "negative": down
   int decoded_frames = 0;
   int analysed_frames = 0;  // every frame but those before the first full audio window
+  // The frames that did not decode with the train's structure, and whether
+  // they are more than the small share warned about.
+  std::vector<sig::FrameStretch> undecoded;
+  bool warn = false;
   // The chosen channel only:
   std::vector<sig::ServoRange> servos;
   int agreeing_frames = 0;

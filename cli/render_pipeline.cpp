@@ -36,7 +36,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
     write_clip(overlay_only_clip(route.clip, *plugin.env, build), *plugin.env, options, options.input, {},
                media::KeptInput{source->properties(), options.input, source->GetVideoInfo().num_frames}, {}, own_audio, frame_done);
-    watch.report(options.quiet);
+    watch.report(options.quiet, purpose.shows);
     return;
   }
   PClip clip = build(*plugin.env, route.clip);
@@ -45,7 +45,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   write_clip(
       clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); },
       media::KeptInput{source->properties(), options.input, source->GetVideoInfo().num_frames}, [reader](int n) { return reader->origin(n); }, own_audio, frame_done);
-  watch.report(options.quiet);
+  watch.report(options.quiet, purpose.shows);
 }
 
 }  // namespace cli

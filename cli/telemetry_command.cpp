@@ -95,7 +95,7 @@ void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, c
     }
     const base::WindowSamples window = a.read(n, env);
     telemetry::decode_pulse_train(window, rate, t);
-    tally.add(n, t.channel_count);
+    tally.add(n, sig::frame_decode(t));
     out << t.channel_count;
     for (int k = 1; k <= kMaxDecodedChannels; ++k) {
       out << ',';
@@ -156,7 +156,7 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
     std::fprintf(stderr, "%s\n", note->c_str());
 
   Progress progress(range.last - range.first + 1, o.quiet);
-  sig::DecodeTally tally;
+  sig::DecodeTally tally(route.train_channels);
   auto rows = [&](std::ostream& out) {
     if (!doppler)
       write_pulse_rows(out, a, env, range, progress, tally);
@@ -168,7 +168,7 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
     rows(std::cout);
     if (!std::cout) throw RuntimeFailure("cannot write the CSV to standard output");
     progress.clear();
-    report_decoded(tally, o.quiet);
+    report_decoded(tally, o.quiet, "the CSV");
     return;
   }
   // The same way into place as every other output: a temporary file of its
@@ -177,7 +177,7 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   media::write_whole_file(output, o.overwrite, rows);
   progress.clear();
   if (!o.quiet) std::fprintf(stderr, "wrote %s\n", output.c_str());
-  report_decoded(tally, o.quiet);
+  report_decoded(tally, o.quiet, "the CSV");
 }
 
 void run_telemetry(const TelemetryOptions& o) {

@@ -33,11 +33,8 @@ void decode_frames(const SampleReader& raw, int32_t rate, FrameRate fps, int32_t
   telemetry::ChannelTable table = telemetry::initial_channel_table();
   for (int32_t n = first; n <= last; ++n) {
     conditioned.read(base::pulse_window_span(n, rate, fps.num, fps.den).start, window);
-    FrameDecode& d = out[static_cast<size_t>(n - first)];
-    d = FrameDecode{};
-    d.channel_count = decode_window(window, rate, &table);
-    for (int32_t k = 1; k <= std::min(d.channel_count, telemetry::kMaxDecodedChannels); ++k)
-      d.value[static_cast<size_t>(k)] = table.value[k];
+    decode_window(window, rate, &table);
+    out[static_cast<size_t>(n - first)] = frame_decode(table);
   }
 }
 

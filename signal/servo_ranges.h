@@ -51,6 +51,7 @@
 #include <span>
 #include <vector>
 
+#include "signal/frame_outcomes.h"
 #include "telemetry/channel_table.h"
 
 namespace sig {
@@ -70,13 +71,6 @@ constexpr double kMovingUs = 4.0;  // a frame: slower, a stick counts as held at
 // turn stays within 20 us of its peak for about 9 frames.
 constexpr size_t kPlateauFrames = 25;
 constexpr int32_t kPlateauBand = 3;
-
-// One analysed video frame's decode: channel_count as the decoder gives it,
-// value[1..channel_count] (index 0 unused).
-struct FrameDecode {
-  int32_t channel_count = -2;
-  std::array<int32_t, telemetry::kMaxDecodedChannels + 1> value{};
-};
 
 struct ServoRange {
   int32_t channel = 0;  // from 1

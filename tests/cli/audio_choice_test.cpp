@@ -125,7 +125,9 @@ TEST_F(AudioChoice, TellsTheStretchesWhereTheTrainDidNotDecode) {
   clitest::Outcome o = clitest::quorvane("telemetry " + quote(gap) + " -o " + quote(dir.file("g.csv")), dir);
   ASSERT_EQ(o.exit_code, 0) << o.err;
   const std::regex line(
-      "wrote .*\nquorvane: pulse train decoded on (\\d+) of 24 analysed frames; not on frames (\\d+):(\\d+)\n");
+      "wrote .*\nquorvane: pulse train decoded on (\\d+) of 24 analysed frames; not on frames (\\d+):(\\d+)( \\(.*\\))?\n"
+      "quorvane: warning: the pulse train did not decode on \\d+ of 24 analysed frames \\(\\d+ %\\): on those frames "
+      "the CSV does not show where the sticks were\n");
   std::smatch m;
   ASSERT_TRUE(std::regex_match(o.err, m, line)) << o.err;
   // Frames 10 to 17 lie in the silence; a window (the frame and the one

@@ -61,8 +61,10 @@ void make_pulse_clip(const std::string& path, int frames, const std::string& siz
   // Commas separate filters in a filter graph: escape the expression's own.
   for (size_t at = 0; (at = expression.find(',', at)) != std::string::npos; at += 2) expression.insert(at, "\\");
   const std::string audio = "aevalsrc=" + expression + ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds);
-  fixture::ffmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25 -f lavfi -i " + fixture::quote(audio) + " -frames:v " +
-                  std::to_string(frames) + " -c:v ffv1 -pix_fmt bgr0 -c:a " + audio_codec + " " + fixture::quote(path));
+  // -t, not -frames:v: the latter stops the audio at the last picture's start,
+  // leaving the last frame's window without its sound.
+  fixture::ffmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25 -f lavfi -i " + fixture::quote(audio) + " -t " +
+                  std::to_string(seconds) + " -c:v ffv1 -pix_fmt bgr0 -c:a " + audio_codec + " " + fixture::quote(path));
 }
 
 std::string fill_in_surface(std::string text, int servo, const std::string& name, int cup, int cdown) {

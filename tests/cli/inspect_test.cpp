@@ -46,7 +46,7 @@ std::vector<Range> written_ranges(const synth::PulseTrainParams& params) {
 
 json inspect(const std::string& path) {
   std::string out;
-  const int rc = fixture::run(std::string(QV_COMMAND_PATH) + " inspect --json " + quote(path) + " 2>&1", &out);
+  const int rc = fixture::run(std::string(QV_COMMAND_PATH) + " inspect --json " + quote(path), &out);
   EXPECT_EQ(rc, 0) << out;
   return json::parse(out);
 }
@@ -71,7 +71,7 @@ void write_with_audio(const std::string& pictures, const std::vector<int16_t>& s
 }
 
 void expect_train(const json& doc, int stream, int channel, const char* polarity, const std::vector<Range>& want,
-                  int tolerance_us, const std::string& what, int median_tolerance_us = -1) {
+                  int tolerance_us, const std::string& what, int median_tolerance_us = -1, int glitches = 0) {
   if (median_tolerance_us < 0) median_tolerance_us = tolerance_us;
   ASSERT_TRUE(doc["chosen"].is_object()) << what << "\n" << doc.dump(1);
   EXPECT_EQ(doc["chosen"]["stream"], stream) << what;
@@ -85,7 +85,7 @@ void expect_train(const json& doc, int stream, int channel, const char* polarity
     EXPECT_NEAR(a["frame_period_ms"].get<double>(), 22.5, 0.05) << what;
     EXPECT_EQ(a["polarity"], polarity) << what;
     EXPECT_NEAR(a["level_dbfs"].get<double>(), -12.0, 1.0) << what;  // peaks at a quarter of full scale
-    EXPECT_GE(a["decoded_frames"].get<int>(), kFrames - 2) << what;
+    EXPECT_GE(a["decoded_frames"].get<int>(), kFrames - 2 - glitches) << what;
     ASSERT_EQ(a["servos"].size(), want.size()) << what;
     for (size_t k = 0; k < want.size(); ++k) {
       const json& s = a["servos"][k];
@@ -208,9 +208,11 @@ TEST(Inspect, GlitchFramesSetNoRange) {
   }
   EXPECT_EQ(glitches, (std::vector<int>{20, 30, 45, 60}));
   const json doc = inspect(glitched);
+  // The frames the rule of a decoded frame turns away, by name.
+  EXPECT_EQ(doc["audio"][0]["undecoded_frames"], json::parse("[[20, 20], [30, 30], [45, 45], [60, 60]]"));
   // The median is taken without the glitch frames and their neighbours, so
   // it moves a little on sweeping sticks; the ends do not.
-  expect_train(doc, 0, 1, "positive", want, 2, "glitched", 25);
+  expect_train(doc, 0, 1, "positive", want, 2, "glitched", 25, 4);
 }
 
 }  // namespace

@@ -400,18 +400,4 @@ TEST(ConditionedReader, LeavesACleanRecordingAsItWasToItsEnds) {
   }
 }
 
-TEST(DecodeTally, CountsAndStretches) {
-  sig::DecodeTally tally;
-  const int32_t counts[] = {-2, 8, 8, -1, -2, 8, 0, 8, 8, -2};
-  for (int32_t n = 0; n < 10; ++n) tally.add(n + 1, counts[n]);
-  EXPECT_EQ(tally.frames(), 10);
-  EXPECT_EQ(tally.decoded_frames(), 5);
-  ASSERT_EQ(tally.missing().size(), 4u);
-  EXPECT_EQ(tally.missing()[0].first, 1);
-  EXPECT_EQ(tally.missing()[1].first, 4);
-  EXPECT_EQ(tally.missing()[1].last, 5);
-  EXPECT_EQ(tally.missing()[2].first, 7);
-  EXPECT_EQ(tally.missing()[3].last, 10);
-}
-
 }  // namespace

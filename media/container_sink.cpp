@@ -86,6 +86,9 @@ class ContainerSink final : public Sink {
     int rc = avio_open(&format_->pb, output_.path().c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) throw MediaError("cannot write '" + path + "': " + av_error_text(rc));
     rc = avformat_write_header(format_.get(), nullptr);
+    if (rc < 0 && !(format_->pb->seekable & AVIO_SEEKABLE_NORMAL))
+      throw MediaError("cannot write '" + path + "': it is a pipe or FIFO, and the " + container->name +
+                       " container must seek back in its file; write .mkv or .nut there, or write to a file");
     if (rc < 0) throw MediaError("cannot start '" + path + "': " + av_error_text(rc));
   }
 

@@ -39,6 +39,13 @@ TempOutput::TempOutput(std::string final_path) : final_path_(std::move(final_pat
   std::string name = name_of(final_path_);
   if (name.empty() || name == "." || name == "..")
     throw MediaError("cannot write '" + final_path_ + "': it names a folder, not a file; give a file name");
+  // Followed through links: a link to /dev/null writes into the device too.
+  struct stat node {};
+  if (stat(final_path_.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode)) {
+    direct_ = true;
+    temp_path_ = final_path_;
+    return;
+  }
   std::string pattern = folder_of(final_path_) + "." + name + ".part-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -55,19 +62,23 @@ TempOutput::TempOutput(std::string final_path) : final_path_(std::move(final_pat
 }
 
 TempOutput::TempOutput(TempOutput&& other) noexcept
-    : final_path_(std::move(other.final_path_)), temp_path_(std::move(other.temp_path_)) {
+    : final_path_(std::move(other.final_path_)), temp_path_(std::move(other.temp_path_)), direct_(other.direct_) {
   other.temp_path_.clear();
 }
 
 TempOutput::~TempOutput() { discard(); }
 
 void TempOutput::discard() {
-  if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  if (!temp_path_.empty() && !direct_) unlink(temp_path_.c_str());
   temp_path_.clear();
 }
 
 void TempOutput::commit(bool overwrite) {
   if (temp_path_.empty()) return;
+  if (direct_) {
+    temp_path_.clear();
+    return;
+  }
   int rc;
   if (overwrite) {
     rc = rename(temp_path_.c_str(), final_path_.c_str());
@@ -95,7 +106,8 @@ void commit_all(std::vector<TempOutput>& files, bool overwrite) {
   try {
     for (; done < files.size(); ++done) files[done].commit(overwrite);
   } catch (...) {
-    for (size_t i = 0; i < done; ++i) unlink(files[i].final_path().c_str());
+    for (size_t i = 0; i < done; ++i)
+      if (!files[i].direct()) unlink(files[i].final_path().c_str());
     for (TempOutput& file : files) file.discard();
     throw;
   }

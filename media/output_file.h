@@ -2,6 +2,12 @@
 // written under a temporary name beside the final one (same folder, so the
 // rename is atomic) and renamed into place by commit(). Until then, and when
 // the object goes away without a commit, the temporary file is removed.
+//
+// A final name that is already a node other than a file or a folder (a
+// device such as /dev/null, a FIFO, a pipe as /proc/self/fd/1) is written
+// into directly, as other tools do: a rename would replace the node itself
+// with a regular file. Nothing is renamed or removed then, and a failed run
+// leaves what it wrote in the node.
 #pragma once
 
 #include <functional>
@@ -21,8 +27,10 @@ class TempOutput {
   TempOutput(const TempOutput&) = delete;
   ~TempOutput();
 
+  // Where to write: the temporary file, or the node itself (direct()).
   const std::string& path() const { return temp_path_; }
   const std::string& final_path() const { return final_path_; }
+  bool direct() const { return direct_; }
 
   // Renames into place. Without overwrite an existing file at the final name
   // is never replaced (MediaError instead).
@@ -33,6 +41,7 @@ class TempOutput {
  private:
   std::string final_path_;
   std::string temp_path_;  // empty once committed or discarded
+  bool direct_ = false;
 };
 
 // Commits every file or none: when one fails, those already in place are

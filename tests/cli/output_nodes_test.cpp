@@ -71,7 +71,7 @@ const std::vector<Case>& cases() {
       {"inspect {in} --write-config {out}", "out.toml", "#"},
       {"synth --quiet --seconds 0.2 --size 32x24 --fps 10 --video-codec ffv1 -o {out}", "out.mkv", "\x1a\x45\xdf\xa3"},
       {"synth --quiet --seconds 0.2 --size 32x24 --fps 10 --video-codec ffv1 -o {out}.video.mkv --widths-csv {out}",
-       "out.csv", "frame"},
+       "out.csv", "pulse_frame,"},
   };
   return all;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/argument_checks.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
 #include "cli/reference_bin.h"
@@ -15,9 +16,6 @@
 namespace cli {
 
 namespace {
-
-// The exponents the Doppler function takes; outside them it says so itself.
-constexpr int kMinFftExp = 1, kMaxFftExp = 20;
 
 struct DopplerOptions {
   RenderOptions render;
@@ -30,6 +28,8 @@ struct DopplerOptions {
 void run_doppler(const DopplerOptions& o) {
   if (!o.ref_bin && !o.ref_hz)
     throw UsageError("doppler needs the tone's frequency at rest: --ref-hz F (in Hz) or --ref-bin B");
+  check_fft_exp(o.fft_exp);
+  if (o.text_size) check_text_size(*o.text_size, false);
   if (o.ref_bin)
     check_ref_bin(*o.ref_bin,
                   "--ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at rest, "
@@ -37,8 +37,7 @@ void run_doppler(const DopplerOptions& o) {
   render(o.render, [&o](host::ScriptEnvironment& env, const PClip& source) {
     int ref_bin = o.ref_bin.value_or(1);
     const int rate = source->GetVideoInfo().audio_samples_per_second;
-    // Without audio, or with an exponent the function refuses, it gives the message.
-    if (o.ref_hz && rate > 0 && o.fft_exp >= kMinFftExp && o.fft_exp <= kMaxFftExp) {
+    if (o.ref_hz && rate > 0) {
       const ReferenceBin bin = reference_bin(*o.ref_hz, rate, o.fft_exp);
       ref_bin = bin.bin;
       if (!o.render.quiet)

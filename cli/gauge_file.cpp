@@ -92,7 +92,7 @@ class Checker {
         s.values[field - 1] = integer(*key, *node, " in [[surface]]");
         const int v = s.values[field - 1];
         // The plugin would refuse these too, but without saying where.
-        if (field == 1 && (v < 0 || v > kMaxScriptChannel))
+        if (field == 1 && (v < 1 || v > kMaxScriptChannel))
           fail(node->source(), "channel = " + std::to_string(v) + " is not a servo channel; use 1 to 10");
         if (field == 3 && v >= 0)
           fail(node->source(), "cup = " + std::to_string(v) + " must be negative: the deflection shown at up_end");
@@ -104,6 +104,9 @@ class Checker {
       if (!seen[field])
         fail(table.source(), "[[surface]]" + (s.name.empty() ? std::string() : " '" + s.name + "'") + " has no " +
                                  kSurfaceKeys[field] + "; a surface needs " + join(kSurfaceKeys));
+    if (s.values[4] == s.values[5])
+      fail(table.source(), "[[surface]] '" + s.name + "' has up_end and down_end both " + std::to_string(s.values[4]) +
+                               "; they are the offsets at the two ends of the travel");
     return s;
   }
 
@@ -131,6 +134,9 @@ GaugeFile parse_gauge_file(std::string_view text, const std::string& path) {
     const std::string name(key->str());
     if (name == "text_size") {
       file.text_size = check.integer(*key, *node, "");
+      if (*file.text_size < 0)
+        check.fail(node->source(), "text_size = " + std::to_string(*file.text_size) +
+                                       ": give the text height in 1/8 pixel, 0 (no labels) or more");
     } else if (name == "audio_stream") {
       file.audio_stream = check.integer(*key, *node, "");
       if (*file.audio_stream < 0) check.fail(node->source(), "audio_stream = " + std::to_string(*file.audio_stream) + ": streams count from 0");
@@ -199,7 +205,9 @@ std::string starting_gauge_file(const std::string& input, int stream, int channe
       << "# Then draw the gauges with\n"
       << "#   quorvane gauges " << input << " -o gauges.mp4 --config THIS_FILE\n"
       << "\n"
-      << "text_size = 128\n"
+      << "# The labels' height in 1/8 pixel; left out, it follows the picture's height\n"
+      << "# (128, 16-pixel text, up to 720 lines, in proportion above).\n"
+      << "# text_size = 128\n"
       << "audio_stream = " << stream << "\n"
       << "audio_channel = " << channel << "\n";
   for (const MeasuredServo& s : servos) {

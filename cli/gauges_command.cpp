@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/argument_checks.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
 #include "cli/gauge_file.h"
@@ -29,8 +30,15 @@ struct GaugesOptions {
 void run_gauges(const GaugesOptions& o) {
   if (o.surfaces.size() > static_cast<size_t>(kSurfaceGroups))
     throw UsageError("gauges takes at most six --surface options, got " + std::to_string(o.surfaces.size()));
+  if (o.text_size) check_text_size(*o.text_size, true);
   std::vector<SurfaceOption> given;
-  for (const std::string& text : o.surfaces) given.push_back(parse_surface_option(text));
+  for (const std::string& text : o.surfaces) {
+    given.push_back(parse_surface_option(text));
+    for (size_t i = 0; i + 1 < given.size(); ++i)
+      if (given[i].name == given.back().name)
+        throw UsageError("--surface " + given.back().name + " is given twice ('" + o.surfaces[i] + "' and '" + text +
+                         "'); give each surface once");
+  }
   GaugeFile file;
   if (!o.config.empty()) file = read_gauge_file(o.config);
   const std::vector<SurfaceOption> surfaces = merge_surfaces(file.surfaces, given);

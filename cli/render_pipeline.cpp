@@ -1,5 +1,6 @@
 #include "cli/render_pipeline.h"
 
+#include "cli/argument_checks.h"
 #include "cli/command_errors.h"
 #include "cli/overlay_only.h"
 #include "cli/plugin_loader.h"
@@ -21,6 +22,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
                      "file's name (./- for a file named '-')");
   if (options.overlay_only) check_overlay_only(options);
   Handle<media::SourceClip> source = media::SourceClip::open(options.input);
+  if (purpose.command_checks) check_has_audio(options.input, options.input);
   // Declared before the clip, released after it: the clip runs the module's code.
   LoadedPlugin plugin = load_plugin(options.plugin);
   const AudioRoute route =

@@ -24,6 +24,9 @@ using FilterBuilder = std::function<PClip(host::ScriptEnvironment& env, const PC
 struct AudioPurpose {
   AudioUse use = AudioUse::pulse;
   std::string shows = "the overlay";
+  // The command checks what it hands the module (argument_checks.h); `run`
+  // leaves that to the module, whose messages answer the user's own call.
+  bool command_checks = true;
 };
 
 // Told where the module's audio comes from before anything is built, for

@@ -33,12 +33,7 @@ std::string signature_text(const host::FunctionInfo& f) {
 // would catch them too, but only as a runtime failure of the call.
 std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std::string& call, const PClip& source,
                                         std::string* name) {
-  host::ParsedCall parsed;
-  try {
-    parsed = host::parse_call(call);
-  } catch (const AvisynthError& e) {
-    throw UsageError(std::string(e.what()) + " in '" + call + "'; write NAME(ARG, ...) with integers and \"strings\"");
-  }
+  host::ParsedCall parsed = host::parse_call(call);  // checked before: check_call_text
   const host::FunctionInfo* f = env.find_function(parsed.name);
   if (!f) {
     std::string known;
@@ -63,17 +58,22 @@ std::vector<AVSValue> checked_arguments(host::ScriptEnvironment& env, const std:
   return args;
 }
 
-// Doppler reads a tone, as it is; the other functions read a pulse train. A
-// call that does not parse fails later with its own message.
+// Doppler reads a tone, as it is; the other functions read a pulse train.
+// The module's own checks answer the call, not the command's.
 AudioPurpose run_purpose(const std::string& call) {
-  std::string name;
-  try {
-    name = host::parse_call(call).name;
-  } catch (const AvisynthError&) {
-  }
+  std::string name = host::parse_call(call).name;
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "doppler") return {AudioUse::doppler, ""};
-  return {AudioUse::pulse, name == "quorvane" ? "the gauges" : "the overlay"};
+  if (name == "doppler") return {AudioUse::doppler, "", false};
+  return {AudioUse::pulse, name == "quorvane" ? "the gauges" : "the overlay", false};
+}
+
+// A malformed call is told before the input is opened or its audio surveyed.
+void check_call_text(const std::string& call) {
+  try {
+    host::parse_call(call);
+  } catch (const AvisynthError& e) {
+    throw UsageError(std::string(e.what()) + " in '" + call + "'; write NAME(ARG, ...) with integers and \"strings\"");
+  }
 }
 
 }  // namespace
@@ -86,6 +86,7 @@ void add_run_command(CLI::App& app, CommandAction& action) {
   sub->callback([options, &action] {
     action = [options] {
       const RunOptions o = *options;
+      check_call_text(o.call);
       render(o.render, [&o](host::ScriptEnvironment& env, const PClip& source) {
         std::string name;
         std::vector<AVSValue> args = checked_arguments(env, o.call, source, &name);

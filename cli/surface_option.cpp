@@ -28,6 +28,19 @@ SurfaceOption parse_surface_option(const std::string& text) {
     surface.values[static_cast<size_t>(i)] = *v;
     at = comma + 1;
   }
+  // What the module would refuse in its own words, or take and draw nothing.
+  const auto& [channel, centre, cup, cdown, up_end, down_end] = surface.values;
+  (void)centre;
+  const std::string head = "--surface '" + text + "': ";
+  if (channel < 1 || channel > kMaxScriptChannel)
+    throw UsageError(head + "channel " + std::to_string(channel) + " is not a servo channel; give 1 to 10");
+  if (cup >= 0)
+    throw UsageError(head + "CUP " + std::to_string(cup) + " must be negative: the deflection shown at UP_END");
+  if (cdown <= 0)
+    throw UsageError(head + "CDOWN " + std::to_string(cdown) + " must be positive: the deflection shown at DOWN_END");
+  if (up_end == down_end)
+    throw UsageError(head + "UP_END and DOWN_END are both " + std::to_string(up_end) +
+                     "; they are the offsets at the two ends of the travel");
   return surface;
 }
 

@@ -84,7 +84,8 @@ synth::FlightParams flight_of(const SynthOptions& o) {
   a.pulse.level = o.level;
   a.pulse.offset = o.offset;
   a.pulse.inverted = o.invert;
-  if (o.level + 2 * std::abs(o.offset) > 1.0 + 1e-9)
+  // The train swings by level/2 either side of the offset; full scale is -1 to 1.
+  if (std::abs(o.offset) + o.level / 2 > 1.0 + 1e-9)
     std::fprintf(stderr, "quorvane: warning: --level %g with --offset %g goes past full scale; the train is clipped\n",
                  o.level, o.offset);
   if (!o.widths.empty()) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/argument_checks.h"
 #include "cli/audio_choice.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
@@ -129,6 +130,7 @@ void write_doppler_rows(std::ostream& out, Analysis& a, int32_t ref_bin, int32_t
 void write_telemetry(const TelemetryOptions& o, const std::string& input, const std::string& shown,
                      const std::string& output) {
   Handle<media::SourceClip> source = media::SourceClip::open(input);
+  check_has_audio(input, shown);
   host::ScriptEnvironment env;
   // A reference bin of -1 is the pulse mode, as the Doppler function makes it.
   const bool doppler = o.fft_exp.has_value();
@@ -185,6 +187,7 @@ void run_telemetry(const TelemetryOptions& o) {
     throw UsageError(
         "--ref-bin (or --ref-hz) and --fft-exp go together; give both for the Doppler mode, or neither for the pulse "
         "CSV");
+  if (o.fft_exp) check_fft_exp(*o.fft_exp);
   if (o.ref_bin)
     check_ref_bin(*o.ref_bin,
                   "--ref-bin -1 would write the pulse CSV, not the Doppler one; give the tone's bin at rest, or "

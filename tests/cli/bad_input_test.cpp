@@ -61,6 +61,9 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"stream.toml", "audio_stream = -1\n"},
       {"audio_channel.toml", "audio_channel = 0\n"},
       {"repeat_key.toml", "text_size = 96\ntext_size = 64\n"},
+      {"negative_size.toml", "text_size = -1\n"},
+      {"no_travel.toml", "[[surface]]\nname = \"elevator\"\nchannel = 2\ncentre = 0\ncup = -20\ncdown = 20\n"
+                         "up_end = 480\ndown_end = 480\n"},
   };
   for (const auto& [name, text] : gauge_files) std::ofstream(dir.file(name)) << text;
   const std::vector<std::string> inputs = dir.entries();
@@ -77,12 +80,53 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"calibrate {text} -o {out}", 1, "...it is not a media file FFmpeg can read"},
       {"calibrate {wav} -o {out}", 1,
        "quorvane: '{dir}/tone.wav' has no video stream; give a file with video (and audio)"},
-      {"gauges {noaudio} -o {out} --surface elevator=3,0,5,30,-400,400", 1, "Quorvane: clip has no audio"},
-      {"doppler {noaudio} -o {out} --ref-bin 85 --fft-exp 12", 1, "Quorvane: clip has no audio"},
-      {"gauges {in} -o {out} --surface elevator=3,0,5,30,-400,400", 1, "Quorvane: Cup must be negative"},
-      {"gauges {in} -o {out} --config {dir}/good.toml --surface elevator=3,0,5,30,-400,400", 1,
-       "Quorvane: Cup must be negative"},
-      {"gauges {in} -o {out} --surface elevator=11,0,-5,30,-400,400", 1, "Quorvane: Invalid channel number"},
+      // What the module would refuse, or take and draw nothing for, is refused
+      // in the command's words before it; `run` keeps the module's own.
+      {"gauges {noaudio} -o {out}" + ok_surface, 2,
+       "quorvane: '{dir}/noaudio.mkv' has no audio stream; the telemetry is read from the recording's sound"},
+      {"doppler {noaudio} -o {out} --ref-bin 85 --fft-exp 12", 2,
+       "quorvane: '{dir}/noaudio.mkv' has no audio stream; the telemetry is read from the recording's sound"},
+      {"telemetry {noaudio}", 2,
+       "quorvane: '{dir}/noaudio.mkv' has no audio stream; the telemetry is read from the recording's sound"},
+      {"run {noaudio} -o {out} 'QuorvaneCalibrate()'", 1, "Quorvane: clip has no audio"},
+      {"run {in} -o {out} 'Quorvane(96, \"elevator\", 11, 0, -5, 30, -400, 400, \"\", 0, 0, 0, 0, 0, 0, \"\", 0, 0, 0, "
+       "0, 0, 0, \"\", 0, 0, 0, 0, 0, 0, \"\", 0, 0, 0, 0, 0, 0, \"\", 0, 0, 0, 0, 0, 0)'",
+       1, "Quorvane: Invalid channel number"},
+      {"gauges {in} -o {out} --surface elevator=3,0,5,30,-400,400", 2,
+       "quorvane: --surface 'elevator=3,0,5,30,-400,400': CUP 5 must be negative: the deflection shown at UP_END"},
+      {"gauges {in} -o {out} --config {dir}/good.toml --surface elevator=3,0,5,30,-400,400", 2,
+       "quorvane: --surface 'elevator=3,0,5,30,-400,400': CUP 5 must be negative: the deflection shown at UP_END"},
+      {"gauges {in} -o {out} --surface elevator=3,0,-5,0,-400,400", 2,
+       "quorvane: --surface 'elevator=3,0,-5,0,-400,400': CDOWN 0 must be positive: the deflection shown at "
+       "DOWN_END"},
+      {"gauges {in} -o {out} --surface elevator=11,0,-5,30,-400,400", 2,
+       "quorvane: --surface 'elevator=11,0,-5,30,-400,400': channel 11 is not a servo channel; give 1 to 10"},
+      {"gauges {in} -o {out} --surface elevator=0,0,-5,30,-400,400", 2,
+       "quorvane: --surface 'elevator=0,0,-5,30,-400,400': channel 0 is not a servo channel; give 1 to 10"},
+      {"gauges {in} -o {out} --surface elevator=3,0,-5,30,400,400", 2,
+       "quorvane: --surface 'elevator=3,0,-5,30,400,400': UP_END and DOWN_END are both 400; they are the offsets at "
+       "the two ends of the travel"},
+      {"gauges {in} -o {out} --surface elevator=3,0,-30,30,-400,400 --surface elevator=2,0,-30,30,-400,400", 2,
+       "quorvane: --surface elevator is given twice ('elevator=3,0,-30,30,-400,400' and "
+       "'elevator=2,0,-30,30,-400,400'); give each surface once"},
+      {"gauges {in} -o {out} --text-size -5" + ok_surface, 2,
+       "quorvane: --text-size -5: give the text height in 1/8 pixel, 0 (no labels) or more (128 is 16-pixel text)"},
+      {"doppler {in} -o {out} --ref-bin 85 --fft-exp 12 --text-size 0", 2,
+       "quorvane: --text-size 0: give the text height in 1/8 pixel, 1 or more (128 is 16-pixel text)"},
+      {"calibrate {in} -o {out} --text-size -1", 2,
+       "quorvane: --text-size -1: give the text height in 1/8 pixel, 1 or more (128 is 16-pixel text)"},
+      {"doppler {in} -o {out} --ref-bin 85 --fft-exp 30", 2,
+       "quorvane: --fft-exp 30: give 1 to 20, the transform's size as a power of two (12 for 4096)"},
+      {"telemetry {in} --ref-bin 85 --fft-exp 0", 2,
+       "quorvane: --fft-exp 0: give 1 to 20, the transform's size as a power of two (12 for 4096)"},
+      // The call is read before the input is even opened.
+      {"run {dir}/missing.mkv -o {out} 'Doppler(96, 85'", 2, "...expected ',' or ')'"},
+      {"gauges {in} -o {out} --config {dir}/negative_size.toml", 2,
+       "quorvane: {dir}/negative_size.toml:1: text_size = -1: give the text height in 1/8 pixel, 0 (no labels) or "
+       "more"},
+      {"gauges {in} -o {out} --config {dir}/no_travel.toml", 2,
+       "quorvane: {dir}/no_travel.toml:1: [[surface]] 'elevator' has up_end and down_end both 480; they are the "
+       "offsets at the two ends of the travel"},
       {"frobnicate {in} -o {out}", 2,
        "...quorvane: unknown subcommand 'frobnicate'; use one of calibrate, gauges, doppler, run"},
       {"calibrate {in} -o {out} --colour red", 2, "...--colour"},

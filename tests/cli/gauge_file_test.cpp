@@ -73,7 +73,8 @@ TEST(GaugeFile, StartingFileReadsBackAsMeasured) {
   const std::string text = cli::starting_gauge_file("flight.mp4", 1, 2, servos);
   // As written it is a valid file with no surface yet.
   const cli::GaugeFile untouched = cli::parse_gauge_file(text, "start.toml");
-  EXPECT_EQ(untouched.text_size, 128);
+  // Left out, so the labels follow the picture's height.
+  EXPECT_FALSE(untouched.text_size.has_value());
   EXPECT_EQ(untouched.audio_stream, 1);
   EXPECT_EQ(untouched.audio_channel, 2);
   EXPECT_TRUE(untouched.surfaces.empty());

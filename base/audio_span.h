@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "base/pulse_train_limits.h"
+
 namespace base {
 
 // rate * fps_den / fps_num; fps_num must be positive.
@@ -48,7 +50,7 @@ constexpr AudioSpan frame_audio_span(int64_t n, int64_t rate, int64_t fps_num, i
 // frame; two samples more take in the sample past the gap's 3 ms and the one
 // at the last edge. The frame before and the frame itself (lead 1) are enough
 // up to about 30 fps; above, the lead grows by whole frames until they are.
-constexpr int64_t kLongestPulseFrameNs = 11 * 3'000'000;
+constexpr int64_t kLongestPulseFrameNs = (kMaxDecodedChannels + 1) * kSyncGapNs;
 
 constexpr int64_t pulse_window_min_samples(int64_t rate) {
   return (2 * kLongestPulseFrameNs * rate + 999'999'999) / 1'000'000'000 + 2;

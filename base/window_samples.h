@@ -7,6 +7,10 @@
 
 namespace base {
 
+// 8-bit samples are unsigned around this middle value; every reader of them
+// subtracts it.
+constexpr int32_t kUnsigned8Middle = 128;
+
 struct WindowSamples {
   const uint8_t* data = nullptr;
   int32_t len = 0;                // sample frames
@@ -22,7 +26,7 @@ struct WindowSamples {
       std::memcpy(&s, frame + 2 * channel, sizeof s);
       return s;
     }
-    return static_cast<int32_t>(frame[channel]) - 128;
+    return static_cast<int32_t>(frame[channel]) - kUnsigned8Middle;
   }
 };
 

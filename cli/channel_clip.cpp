@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/window_samples.h"
 #include "filter/sample_type_converter.h"
 
 namespace cli {
@@ -32,7 +33,7 @@ void channel_samples(const uint8_t* interleaved, int channels, int channel, int 
   // One loop a type: this runs over every sample of the stream.
   switch (type) {
     case SAMPLE_INT8:
-      for (size_t i = 0; i < out.size(); ++i, s += stride) out[i] = static_cast<int32_t>(s[0]) - 128;
+      for (size_t i = 0; i < out.size(); ++i, s += stride) out[i] = static_cast<int32_t>(s[0]) - base::kUnsigned8Middle;
       break;
     case SAMPLE_INT16:
       for (size_t i = 0; i < out.size(); ++i, s += stride) {
@@ -75,7 +76,7 @@ void ChannelClip::GetAudio(void* buf, int64_t start, int64_t count, IScriptEnvir
   if (vi_.sample_type == SAMPLE_INT8) {
     auto* out = static_cast<uint8_t*>(buf);
     for (size_t i = 0; i < samples_.size(); ++i)
-      out[i] = static_cast<uint8_t>(std::clamp(samples_[i], -128, 127) + 128);
+      out[i] = static_cast<uint8_t>(std::clamp(samples_[i], -base::kUnsigned8Middle, base::kUnsigned8Middle - 1) + base::kUnsigned8Middle);
   } else {
     auto* out = static_cast<int16_t*>(buf);
     for (size_t i = 0; i < samples_.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(samples_[i], -32768, 32767));

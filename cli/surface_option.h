@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pulse_train_limits.h"
 #include "filter/host_interface.h"
 
 namespace cli {
@@ -16,7 +17,7 @@ struct SurfaceOption {
 };
 
 constexpr int kSurfaceGroups = 6;
-constexpr int kMaxScriptChannel = 10;
+constexpr int kMaxScriptChannel = base::kMaxDecodedChannels;
 
 // Throws UsageError naming the text and the expected form, or the surface
 // names when NAME is none of them.

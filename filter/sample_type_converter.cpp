@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/window_samples.h"
+
 namespace filter {
 
 float sample_to_float(int src_type, const uint8_t* sample) {
   switch (src_type) {
     case SAMPLE_INT8:
-      return static_cast<float>(static_cast<int32_t>(sample[0]) - 128) * 0.0078125f;
+      return static_cast<float>(static_cast<int32_t>(sample[0]) - base::kUnsigned8Middle) * 0.0078125f;
     case SAMPLE_INT16: {
       int16_t s;
       std::memcpy(&s, sample, sizeof s);

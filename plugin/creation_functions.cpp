@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/pulse_train_limits.h"
 #include "filter/telemetry_overlay.h"
 #include "plugin/surface_names.h"
 
@@ -37,7 +38,7 @@ AVSValue Create_Quorvane(AVSValue args, void*, IScriptEnvironment* env) {
     SurfaceConfig& s = (*table)[id];
     s.surface = id;
     s.channel = args[base + 1].AsInt();
-    if (s.channel < 0 || s.channel > 10) env->ThrowError("Quorvane: Invalid channel number");
+    if (s.channel < 0 || s.channel > base::kMaxDecodedChannels) env->ThrowError("Quorvane: Invalid channel number");
     s.centre = args[base + 2].AsInt();
     s.Cup = args[base + 3].AsInt();
     if (s.Cup >= 0) env->ThrowError("Quorvane: Cup must be negative");

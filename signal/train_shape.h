@@ -4,11 +4,13 @@
 // separated by a sync gap of more than 3 ms between pulse starts.
 #pragma once
 
+#include "base/pulse_train_limits.h"
+
 namespace sig {
 
 constexpr double kMinSpacingUs = 700.0;   // shortest channel a transmitter sends, with margin
 constexpr double kMaxSpacingUs = 2300.0;  // longest one
-constexpr double kSyncGapUs = 3000.0;     // a longer pause between pulse starts separates frames
+constexpr double kSyncGapUs = base::kSyncGapNs / 1000.0;  // a longer pause between pulse starts separates frames
 constexpr int kMaxTrainChannels = 16;     // more than any transmitter sends
 
 // No real segment of a train, marker pulse or pause, is shorter than this;

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "base/pulse_train_limits.h"
+
 namespace synth {
 
 constexpr int32_t kMinWidthUs = 1000;
@@ -52,7 +54,8 @@ class PulseTrain {
   // an edge) and reads at most max_channels: the first frame after such a
   // pause whose edges all lie in the window; -1 when there is none. A pause
   // within a sample of sync_us may go either way in a real decode.
-  int64_t decoded_frame(double from_us, double to_us, double sync_us = 3000.0, int32_t max_channels = 10) const;
+  int64_t decoded_frame(double from_us, double to_us, double sync_us = base::kSyncGapNs / 1000.0,
+                        int32_t max_channels = base::kMaxDecodedChannels) const;
 
   // The line's shape, 0 idle and 1 inside a marker pulse, for sample frames
   // first .. first + out.size() - 1 at `rate` samples per second.

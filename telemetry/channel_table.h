@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/pulse_train_limits.h"
+
 namespace telemetry {
 
 constexpr int32_t kNeutralPulseUs = 1520;  // the pulse width that counts as zero
-constexpr int32_t kMaxDecodedChannels = 10;
+using base::kMaxDecodedChannels;
 constexpr int32_t kChannelSlots = 12;  // slots 11 and 12 are never decoded
 
 // Channel numbers run from 1; index 0 of the arrays is unused.

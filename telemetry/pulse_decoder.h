@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include "base/pulse_train_limits.h"
 #include "base/window_samples.h"
 #include "telemetry/channel_table.h"
 
 namespace telemetry {
 
-constexpr int64_t kSyncGapNs = 3000000;  // a pause longer than this is a sync gap
+using base::kSyncGapNs;
 
 // The decode's working values, which the filter keeps in its own fields.
 struct DecoderLevels {

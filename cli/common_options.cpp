@@ -66,6 +66,7 @@ void add_render_options(CLI::App& sub, RenderOptions& o) {
                "or .png with alpha");
   add_output_options(sub, o);
   add_audio_options(sub, o.audio);
+  add_panel_options(sub, o.panel);
 }
 
 void add_audio_options(CLI::App& sub, AudioOptions& o) {

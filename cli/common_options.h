@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/frame_selection.h"
+#include "cli/panel_option.h"
 
 namespace CLI {
 class App;
@@ -36,13 +37,15 @@ struct RenderOptions : OutputOptions {
   std::string input;
   std::string plugin;  // empty: Quorvane.so beside the executable
   AudioOptions audio;
+  PanelOptions panel;
+  std::optional<FilePanel> file_panel;  // a gauge file's [panel]; the options win
 };
 
 // -o/--output, -y, the frame selection, --quiet, --video-codec, --crf, --preset, --pix-fmt.
 void add_output_options(CLI::App& sub, OutputOptions& options);
 // --audio-stream, --audio-channel, --raw-audio.
 void add_audio_options(CLI::App& sub, AudioOptions& options);
-// INPUT (positional), --plugin, --overlay-only, the output options and the audio options.
+// INPUT (positional), --plugin, --overlay-only, the output, audio and panel options.
 void add_render_options(CLI::App& sub, RenderOptions& options);
 
 // A whole decimal 32-bit integer with an optional sign, nothing else.

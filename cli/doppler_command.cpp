@@ -34,14 +34,17 @@ void run_doppler(const DopplerOptions& o) {
     check_ref_bin(*o.ref_bin,
                   "--ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at rest, "
                   "or --ref-hz F, or use quorvane calibrate");
-  render(o.render, [&o](host::ScriptEnvironment& env, const PClip& source) {
+  // Said once, though the function may be built more than once (on the canvases of --overlay-only and --panel).
+  bool said = false;
+  render(o.render, [&o, &said](host::ScriptEnvironment& env, const PClip& source) {
     int ref_bin = o.ref_bin.value_or(1);
     const int rate = source->GetVideoInfo().audio_samples_per_second;
     if (o.ref_hz && rate > 0) {
       const ReferenceBin bin = reference_bin(*o.ref_hz, rate, o.fft_exp);
       ref_bin = bin.bin;
-      if (!o.render.quiet)
+      if (!o.render.quiet && !said)
         std::fprintf(stderr, "%s\n", describe_reference_bin(*o.ref_hz, rate, o.fft_exp, bin).c_str());
+      said = true;
     }
     const int text_size = o.text_size.value_or(default_text_size(source->GetVideoInfo().height));
     return expect_clip(

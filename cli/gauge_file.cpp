@@ -18,6 +18,7 @@ namespace cli {
 namespace {
 
 constexpr const char* kSurfaceKeys[] = {"name", "channel", "centre", "cup", "cdown", "up_end", "down_end"};
+constexpr const char* kPanelKeys[] = {"x", "y", "width", "height", "opacity"};
 
 std::string join(const auto& names) {
   std::string text;
@@ -110,6 +111,60 @@ class Checker {
     return s;
   }
 
+  // x and y may count from the far edge; a negative integer does, as "-N" does.
+  compose::PanelLength panel_length(const toml::key& key, const toml::node& node, bool offset) const {
+    const std::string name(key.str());
+    if (const auto* number = node.as_integer()) {
+      const int64_t v = number->get();
+      if (v < 0 && !offset)
+        fail(node.source(), name + " = " + std::to_string(v) + " in [panel] must not be negative");
+      return {static_cast<double>(v < 0 ? -v : v), false, v < 0};
+    }
+    const auto* text = node.as_string();
+    if (!text)
+      fail(node.source(), name + " in [panel] must be pixels (an integer) or a string such as \"35%\", got " +
+                              type_name(node));
+    const std::optional<compose::PanelLength> length = parse_panel_length(text->get(), offset);
+    if (!length)
+      fail(node.source(), name + " = \"" + text->get() + "\" in [panel] is not a number of pixels or a percentage" +
+                              (offset ? " (a leading '-' counts from the far edge)" : ""));
+    return *length;
+  }
+
+  FilePanel panel(const toml::node& node) const {
+    const toml::table* table = node.as_table();
+    if (!table) fail(node.source(), "panel must be a table, written as a [panel] block");
+    FilePanel panel;
+    panel.where = path_ + ":" + std::to_string(node.source().begin.line);
+    bool seen[5] = {};
+    for (const auto& [key, value] : in_file_order(*table)) {
+      const auto* known = std::find_if(std::begin(kPanelKeys), std::end(kPanelKeys),
+                                       [&key = key](const char* k) { return key->str() == k; });
+      if (known == std::end(kPanelKeys))
+        fail(key->source(), "unknown key '" + std::string(key->str()) + "' in [panel]; its keys are " + join(kPanelKeys));
+      const auto field = static_cast<size_t>(known - std::begin(kPanelKeys));
+      seen[field] = true;
+      switch (field) {
+        case 0: panel.placement.x = panel_length(*key, *value, true); break;
+        case 1: panel.placement.y = panel_length(*key, *value, true); break;
+        case 2: panel.placement.width = panel_length(*key, *value, false); break;
+        case 3: panel.placement.height = panel_length(*key, *value, false); break;
+        default: {
+          const std::optional<double> opacity = value->value<double>();
+          if (!opacity || value->is_boolean())
+            fail(value->source(), "opacity in [panel] must be a number from 0 to 1, got " + type_name(*value));
+          if (const std::string fault = opacity_fault(*opacity, "opacity ="); !fault.empty())
+            fail(value->source(), fault);
+          panel.opacity = *opacity;
+        }
+      }
+    }
+    for (size_t field = 0; field < 3; ++field)
+      if (!seen[field])
+        fail(node.source(), std::string("[panel] has no ") + kPanelKeys[field] + "; a panel needs x, y and width");
+    return panel;
+  }
+
  private:
   const std::string& path_;
 };
@@ -156,9 +211,12 @@ GaugeFile parse_gauge_file(std::string_view text, const std::string& path) {
         surface_lines[s.name] = line;
         file.surfaces.push_back(std::move(s));
       }
+    } else if (name == "panel") {
+      file.panel = check.panel(*node);
     } else {
-      check.fail(key->source(),
-                 "unknown key '" + name + "'; the file holds text_size, audio_stream, audio_channel and [[surface]] blocks");
+      check.fail(key->source(), "unknown key '" + name +
+                                    "'; the file holds text_size, audio_stream, audio_channel, a [panel] table and "
+                                    "[[surface]] blocks");
     }
   }
   return file;

@@ -5,6 +5,13 @@
 //   audio_stream = 0        # optional, as --audio-stream
 //   audio_channel = 1       # optional, as --audio-channel
 //
+//   [panel]                 # optional, as --panel and --panel-opacity
+//   x = "2%"                # pixels (an integer) or a string: "120", "2%", "-0"
+//   y = "-2%"
+//   width = "35%"
+//   height = 200            # optional: from the picture's shape
+//   opacity = 0.8           # optional, 0 to 1
+//
 //   [[surface]]
 //   name = "elevator"
 //   channel = 2
@@ -22,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/panel_option.h"
 #include "cli/surface_option.h"
 
 namespace cli {
@@ -31,6 +39,7 @@ struct GaugeFile {
   std::optional<int> audio_stream;   // from 0
   std::optional<int> audio_channel;  // from 1
   std::vector<SurfaceOption> surfaces;  // in the file's order, names unique
+  std::optional<FilePanel> panel;
 };
 
 // Reads and checks the file at `path`.

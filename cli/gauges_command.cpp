@@ -53,6 +53,7 @@ void run_gauges(const GaugesOptions& o) {
   RenderOptions render_options = o.render;
   if (!render_options.audio.stream) render_options.audio.stream = file.audio_stream;
   if (!render_options.audio.channel) render_options.audio.channel = file.audio_channel;
+  render_options.file_panel = file.panel;
   // Only a warning: a transmitter may send more channels later in the clip.
   const RouteCheck check = [&surfaces](const AudioRoute& route) {
     for (const SurfaceOption& s : surfaces) {

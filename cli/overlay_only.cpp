@@ -3,9 +3,10 @@
 #include <memory>
 
 #include "cli/command_errors.h"
+#include "compose/background_clip.h"
+#include "compose/overlay_clip.h"
+#include "compose/panel_blend.h"
 #include "media/alpha_formats.h"
-#include "media/background_clip.h"
-#include "media/overlay_clip.h"
 
 namespace cli {
 
@@ -18,11 +19,23 @@ void check_overlay_only(const OutputOptions& options) {
                      "--video-codec and --pix-fmt");
 }
 
+CanvasRenders canvas_renders(const PClip& input, host::ScriptEnvironment& env, const FilterBuilder& build, int width,
+                             int height) {
+  auto audio = std::make_shared<compose::SharedAudio>(input);
+  PClip over_black = build(env, PClip(new compose::BackgroundClip(audio, 0x000000, width, height)));
+  PClip over_white = build(env, PClip(new compose::BackgroundClip(audio, 0xFFFFFF, width, height)));
+  return {over_black, over_white};
+}
+
 PClip overlay_only_clip(const PClip& input, host::ScriptEnvironment& env, const FilterBuilder& build) {
-  auto audio = std::make_shared<media::SharedAudio>(input);
-  PClip over_black = build(env, PClip(new media::BackgroundClip(audio, 0x000000)));
-  PClip over_white = build(env, PClip(new media::BackgroundClip(audio, 0xFFFFFF)));
-  return PClip(new media::OverlayClip(over_black, over_white));
+  const VideoInfo& vi = input->GetVideoInfo();
+  return overlay_only_clip(input, env, build, compose::whole_picture(vi.width, vi.height), compose::kOpaque);
+}
+
+PClip overlay_only_clip(const PClip& input, host::ScriptEnvironment& env, const FilterBuilder& build,
+                        const compose::PanelGeometry& geometry, int opacity) {
+  const CanvasRenders r = canvas_renders(input, env, build, geometry.canvas_width, geometry.canvas_height);
+  return PClip(new compose::OverlayClip(r.over_black, r.over_white, geometry, opacity));
 }
 
 }  // namespace cli

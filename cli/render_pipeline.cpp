@@ -3,8 +3,12 @@
 #include "cli/argument_checks.h"
 #include "cli/command_errors.h"
 #include "cli/overlay_only.h"
+#include "cli/panel_option.h"
 #include "cli/plugin_loader.h"
+#include "compose/panel_blend.h"
+#include "compose/panel_clip.h"
 #include "media/source_clip.h"
+#include "media/writer.h"
 
 namespace cli {
 
@@ -21,8 +25,17 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
     throw UsageError("INPUT '-' is standard input, which only telemetry and inspect read; give a render the "
                      "file's name (./- for a file named '-')");
   if (options.overlay_only) check_overlay_only(options);
+  const std::optional<Panel> panel = chosen_panel(options.panel, options.file_panel);
+  if (panel && panel->only && !media::writes_pictures(options.output))
+    throw UsageError("--panel-only writes the panel alone as PNG, for a quick look; give -o NAME.png (or a "
+                     "pattern such as panel_%05d.png), or leave out --panel-only");
   Handle<media::SourceClip> source = media::SourceClip::open(options.input);
   if (purpose.command_checks) check_has_audio(options.input, options.input);
+  const VideoInfo& picture = source->GetVideoInfo();
+  const std::optional<compose::PanelGeometry> geometry =
+      panel ? std::optional(place_panel(*panel, picture.width, picture.height)) : std::nullopt;
+  const int opacity = compose::opacity_weight(panel ? panel->opacity : 1.0);
+  const bool crop = panel && panel->only;
   // Declared before the clip, released after it: the clip runs the module's code.
   LoadedPlugin plugin = load_plugin(options.plugin);
   const AudioRoute route =
@@ -33,20 +46,33 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   const FrameDone frame_done = [&watch](int n) { watch.frame_done(n); };
   // The file keeps the input's own audio, whatever the module was given.
   const PClip own_audio(source.get());
+  const media::KeptInput kept{source->properties(), options.input, picture.num_frames};
   if (options.overlay_only) {
     // No picture of the input is decoded, so no truncation shows; the
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
-    write_clip(overlay_only_clip(route.clip, *plugin.env, build), *plugin.env, options, options.input, {},
-               media::KeptInput{source->properties(), options.input, source->GetVideoInfo().num_frames}, {}, own_audio, frame_done);
+    const PClip overlay =
+        geometry ? overlay_only_clip(route.clip, *plugin.env, build, crop ? compose::cropped_to_panel(*geometry) : *geometry,
+                                     opacity)
+                 : overlay_only_clip(route.clip, *plugin.env, build);
+    write_clip(overlay, *plugin.env, options, options.input, {}, kept, {}, own_audio, frame_done);
     watch.report(options.quiet, purpose.shows);
     return;
   }
-  PClip clip = build(*plugin.env, route.clip);
+  PClip clip;
+  if (geometry) {
+    // The module draws on canvases of the panel's size, laid over the footage.
+    const CanvasRenders r = canvas_renders(route.clip, *plugin.env, build, geometry->canvas_width, geometry->canvas_height);
+    clip = PClip(new compose::PanelClip(PClip(source.get()), r.over_black, r.over_white, *geometry, opacity, crop));
+  } else {
+    clip = build(*plugin.env, route.clip);
+  }
   // The source learns of a truncated input while the filter reads it.
   media::SourceClip* reader = source.get();
+  // A panel alone is not the source's picture, so nothing of it passes through.
+  const FrameOrigins origins = crop ? FrameOrigins() : FrameOrigins([reader](int n) { return reader->origin(n); });
   write_clip(
-      clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); },
-      media::KeptInput{source->properties(), options.input, source->GetVideoInfo().num_frames}, [reader](int n) { return reader->origin(n); }, own_audio, frame_done);
+      clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); }, kept, origins,
+      own_audio, frame_done);
   watch.report(options.quiet, purpose.shows);
 }
 

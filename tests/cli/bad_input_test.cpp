@@ -64,6 +64,13 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"negative_size.toml", "text_size = -1\n"},
       {"no_travel.toml", "[[surface]]\nname = \"elevator\"\nchannel = 2\ncentre = 0\ncup = -20\ncdown = 20\n"
                          "up_end = 480\ndown_end = 480\n"},
+      {"panel_key.toml", block + "\n[panel]\nx = 0\ny = 0\nwidth = 10\nsize = 3\n"},
+      {"panel_width.toml", block + "\n[panel]\nx = 0\ny = 0\n"},
+      {"panel_type.toml", block + "\n[panel]\nx = 1.5\n"},
+      {"panel_text.toml", block + "\n[panel]\nx = \"2 %\"\n"},
+      {"panel_negative.toml", block + "\n[panel]\nx = 0\ny = 0\nwidth = -10\n"},
+      {"panel_opacity.toml", block + "\n[panel]\nx = 0\ny = 0\nwidth = 10\nopacity = 2\n"},
+      {"panel_outside.toml", block + "\n[panel]\nx = \"100%\"\ny = 0\nwidth = 10\n"},
   };
   for (const auto& [name, text] : gauge_files) std::ofstream(dir.file(name)) << text;
   const std::vector<std::string> inputs = dir.entries();
@@ -157,7 +164,7 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"gauges {in} -o {out} --config {dir}/syntax.toml", 2, "...quorvane: {dir}/syntax.toml:3: not valid TOML: "},
       {"gauges {in} -o {out} --config {dir}/unknown_top.toml", 2,
        "quorvane: {dir}/unknown_top.toml:2: unknown key 'textsize'; the file holds text_size, audio_stream, "
-       "audio_channel and [[surface]] blocks"},
+       "audio_channel, a [panel] table and [[surface]] blocks"},
       {"gauges {in} -o {out} --config {dir}/unknown_key.toml", 2,
        "quorvane: {dir}/unknown_key.toml:5: unknown key 'chanel' in [[surface]]; its keys are name, channel, centre, "
        "cup, cdown, up_end, down_end"},
@@ -192,6 +199,47 @@ TEST(BadInput, OneClearLineAndNoOutput) {
        "quorvane: {dir}/audio_channel.toml:1: audio_channel = 0: channels count from 1"},
       {"gauges {in} -o {out} --config {dir}/repeat_key.toml", 2,
        "quorvane: {dir}/repeat_key.toml:2: not valid TOML: cannot redefine existing integer 'text_size'"},
+      {"gauges {in} -o {out} --config {dir}/panel_key.toml", 2,
+       "quorvane: {dir}/panel_key.toml:14: unknown key 'size' in [panel]; its keys are x, y, width, height, opacity"},
+      {"gauges {in} -o {out} --config {dir}/panel_width.toml", 2,
+       "quorvane: {dir}/panel_width.toml:10: [panel] has no width; a panel needs x, y and width"},
+      {"gauges {in} -o {out} --config {dir}/panel_type.toml", 2,
+       "quorvane: {dir}/panel_type.toml:11: x in [panel] must be pixels (an integer) or a string such as \"35%\", "
+       "got a number with a fraction"},
+      {"gauges {in} -o {out} --config {dir}/panel_text.toml", 2,
+       "quorvane: {dir}/panel_text.toml:11: x = \"2 %\" in [panel] is not a number of pixels or a percentage (a "
+       "leading '-' counts from the far edge)"},
+      {"gauges {in} -o {out} --config {dir}/panel_negative.toml", 2,
+       "quorvane: {dir}/panel_negative.toml:13: width = -10 in [panel] must not be negative"},
+      {"gauges {in} -o {out} --config {dir}/panel_opacity.toml", 2,
+       "quorvane: {dir}/panel_opacity.toml:14: opacity = 2 is not from 0 to 1; 0 draws nothing, 1 (the default) "
+       "draws it opaque"},
+      {"gauges {in} -o {out} --config {dir}/panel_outside.toml", 2,
+       "quorvane: {dir}/panel_outside.toml:10: [panel]: the panel (10x8 at 64,0) lies wholly outside the 64x48 "
+       "picture; give X and Y inside it (a leading '-' counts from the right or bottom edge)"},
+      {"calibrate {in} -o {out} --panel 1,2", 2,
+       "quorvane: --panel 1,2: it has 2 parts; write X,Y,W or X,Y,WxH, each in pixels or with % of the picture (a "
+       "leading '-' on X or Y counts from the right or bottom edge), e.g. --panel 2%,-2%,35%"},
+      {"calibrate {in} -o {out} --panel 0,0,10%x", 2, "...quorvane: --panel 0,0,10%x: H '' is not a number of pixels"},
+      {"calibrate {in} -o {out} --panel 0,-x,10", 2, "...quorvane: --panel 0,-x,10: Y '-x' is not a number of pixels"},
+      {"calibrate {in} -o {out} --panel 0,0,-10", 2, "...quorvane: --panel 0,0,-10: W '-10' is not a number of pixels"},
+      {"calibrate {in} -o {out} --panel 0,0,0", 2,
+       "quorvane: --panel 0,0,0: the panel would be 0x0 pixels; give it a width and a height of at least one pixel"},
+      {"calibrate {in} -o {out} --panel 0,0,65", 2,
+       "quorvane: --panel 0,0,65: the panel (65x49) is larger than the picture (64x48); give at most its width and "
+       "height"},
+      {"calibrate {in} -o {out} --panel -64,0,10x10", 2,
+       "quorvane: --panel -64,0,10x10: the panel (10x10 at -10,0) lies wholly outside the 64x48 picture; give X and "
+       "Y inside it (a leading '-' counts from the right or bottom edge)"},
+      {"calibrate {in} -o {out} --panel 0,0,10 --panel-opacity 1.5", 2,
+       "quorvane: --panel-opacity 1.5 is not from 0 to 1; 0 draws nothing, 1 (the default) draws it opaque"},
+      {"calibrate {in} -o {out} --panel-opacity 0.5", 2,
+       "quorvane: --panel-opacity needs a panel: give --panel X,Y,W[xH] too"},
+      {"calibrate {in} -o {dir}/p.png --frames 1 --panel-only", 2,
+       "quorvane: --panel-only needs a panel: give --panel X,Y,W[xH] too"},
+      {"calibrate {in} -o {out} --panel 0,0,10 --panel-only", 2,
+       "quorvane: --panel-only writes the panel alone as PNG, for a quick look; give -o NAME.png (or a pattern such "
+       "as panel_%05d.png), or leave out --panel-only"},
       {"doppler {in} -o {out} --ref-bin -1 --fft-exp 12", 2,
        "quorvane: --ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at rest, "
        "or --ref-hz F, or use quorvane calibrate"},

@@ -1,9 +1,10 @@
 // Clips whose picture is one plain colour made in memory and whose audio is
 // another clip's, for rendering what the module draws without the footage.
 //
-//   auto audio = std::make_shared<media::SharedAudio>(input);
-//   PClip black(new media::BackgroundClip(audio, 0x000000));
-//   PClip white(new media::BackgroundClip(audio, 0xFFFFFF));
+//   auto audio = std::make_shared<compose::SharedAudio>(input);
+//   PClip black(new compose::BackgroundClip(audio, 0x000000));
+//   PClip white(new compose::BackgroundClip(audio, 0xFFFFFF));
+//   PClip canvas(new compose::BackgroundClip(audio, 0x000000, 640, 360));
 //
 // Nothing of the input's picture is read: only its VideoInfo and its audio.
 // Background clips that share one SharedAudio read the input's audio once
@@ -17,7 +18,7 @@
 
 #include "filter/host_interface.h"
 
-namespace media {
+namespace compose {
 
 // The last stretch of audio read from a clip, kept for the next reader that
 // asks for the very same stretch.
@@ -42,6 +43,8 @@ class BackgroundClip : public IClip {
   // colour: 0xRRGGBB; the fourth byte of every pixel is 0. The picture size,
   // rate, length and audio are those of the shared audio's clip, RGB32.
   BackgroundClip(std::shared_ptr<SharedAudio> audio, uint32_t colour);
+  // The same with a picture of width x height pixels (a panel's canvas).
+  BackgroundClip(std::shared_ptr<SharedAudio> audio, uint32_t colour, int width, int height);
 
   // The same frame every time: readers copy before they draw.
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
@@ -56,4 +59,4 @@ class BackgroundClip : public IClip {
   PVideoFrame frame_;
 };
 
-}  // namespace media
+}  // namespace compose

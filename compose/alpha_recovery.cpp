@@ -1,10 +1,10 @@
-#include "media/alpha_recovery.h"
+#include "compose/alpha_recovery.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-namespace media {
+namespace compose {
 
 namespace {
 
@@ -62,4 +62,4 @@ void recover_alpha_row(const uint8_t* over_black, const uint8_t* over_white, uin
   }
 }
 
-}  // namespace media
+}  // namespace compose

@@ -1,10 +1,10 @@
-#include "media/background_clip.h"
+#include "compose/background_clip.h"
 
 #include <cstring>
 
 #include "host/video_frame.h"
 
-namespace media {
+namespace compose {
 
 SharedAudio::SharedAudio(PClip source) : source_(std::move(source)), vi_(source_->GetVideoInfo()) {}
 
@@ -24,8 +24,13 @@ void SharedAudio::read(void* buf, int64_t start, int64_t count, IScriptEnvironme
 }
 
 BackgroundClip::BackgroundClip(std::shared_ptr<SharedAudio> audio, uint32_t colour)
+    : BackgroundClip(audio, colour, audio->info().width, audio->info().height) {}
+
+BackgroundClip::BackgroundClip(std::shared_ptr<SharedAudio> audio, uint32_t colour, int width, int height)
     : audio_(std::move(audio)), vi_(audio_->info()) {
   vi_.pixel_type = CS_BGR32;
+  vi_.width = width;
+  vi_.height = height;
   frame_ = host::new_frame(vi_);
   const uint32_t word = colour & 0x00FFFFFFu;
   uint8_t* p = frame_->GetWritePtr();
@@ -43,4 +48,4 @@ void BackgroundClip::GetAudio(void* buf, int64_t start, int64_t count, IScriptEn
   audio_->read(buf, start, count, env);
 }
 
-}  // namespace media
+}  // namespace compose

@@ -4,17 +4,22 @@
 //
 // Its frames are RGB32 with the overlay's straight alpha in the fourth byte
 // (alpha_recovery.h); write them with WriterOptions::alpha. Its audio is the
-// black render's.
+// black render's. The renders may be of a panel's canvas, laid at its place
+// on a frame that is transparent elsewhere.
 #pragma once
 
+#include "compose/panel_placement.h"
 #include "filter/host_interface.h"
 
-namespace media {
+namespace compose {
 
 class OverlayClip : public IClip {
  public:
   // Both clips have the same picture size and length.
   OverlayClip(PClip over_black, PClip over_white);
+  // Renders of the geometry's canvas, laid on a frame of its picture's size
+  // with their alpha faded to `opacity` 256ths (panel_blend.h).
+  OverlayClip(PClip over_black, PClip over_white, const PanelGeometry& geometry, int opacity);
 
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
   bool GetParity(int n) override { return black_->GetParity(n); }
@@ -26,7 +31,9 @@ class OverlayClip : public IClip {
 
  private:
   PClip black_, white_;
+  PanelGeometry geometry_;
+  int opacity_;
   VideoInfo vi_;
 };
 
-}  // namespace media
+}  // namespace compose

@@ -1,0 +1,73 @@
+#include "compose/panel_blend.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace compose {
+
+namespace {
+
+uint32_t load(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+constexpr uint32_t kColour = 0x00FFFFFF;  // the three channels; the fourth byte is not part of a render
+
+// One channel of the drawing over picture value p, from its value over
+// black and over white (see the header for why this is the module's mix).
+int drawn_channel(int black, int white, int p) {
+  const int diff = white - black;
+  if (diff <= 0) return black;  // opaque; a render darker over white is taken as opaque too
+  const int k = std::min((diff + 1) >> 2, 64);
+  // diff = 4k - 1 when r < k, 4k when r >= k.
+  const int low = diff >= 4 * k ? k : 0;
+  const int high = diff >= 4 * k ? 63 : k - 1;
+  const int r = std::clamp(255 * ((black + 1) >> 2) - 64 * black, low, high);
+  // black <= 255, p k <= 255 * 64 and r <= 63: well inside int.
+  return std::min(black + ((p * k + r) >> 6), 255);
+}
+
+}  // namespace
+
+int opacity_weight(double opacity) {
+  return static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * kOpaque));
+}
+
+void lay_drawing_row(const uint8_t* over_black, const uint8_t* over_white, uint8_t* picture, int width, int opacity) {
+  assert(width >= 0 && opacity >= 0 && opacity <= kOpaque);
+  if (opacity == 0) return;
+  for (int x = 0; x < width; ++x) {
+    const uint32_t b = load(over_black + 4 * x) & kColour;
+    const uint32_t w = load(over_white + 4 * x) & kColour;
+    if (b == 0 && w == kColour) continue;  // nothing drawn: most of a canvas
+    const uint32_t p = load(picture + 4 * x);
+    uint32_t v = p & ~kColour;
+    for (int c = 0; c < 3; ++c) {
+      const int pc = static_cast<int>((p >> (8 * c)) & 0xFF);
+      int d = b == w ? static_cast<int>((b >> (8 * c)) & 0xFF)
+                     : drawn_channel(static_cast<int>((b >> (8 * c)) & 0xFF), static_cast<int>((w >> (8 * c)) & 0xFF), pc);
+      // pc, d <= 255 and opacity <= 256: the sum stays below 2^17.
+      if (opacity != kOpaque) d = (pc * (kOpaque - opacity) + d * opacity + kOpaque / 2) >> 8;
+      v |= static_cast<uint32_t>(d) << (8 * c);
+    }
+    store(picture + 4 * x, v);
+  }
+}
+
+void fade_alpha_row(uint8_t* row, int width, int opacity) {
+  assert(width >= 0 && opacity >= 0 && opacity <= kOpaque);
+  if (opacity == kOpaque) return;
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = load(row + 4 * x);
+    const uint32_t alpha = ((v >> 24) * static_cast<uint32_t>(opacity) + kOpaque / 2) >> 8;
+    store(row + 4 * x, alpha == 0 ? 0 : (v & kColour) | alpha << 24);
+  }
+}
+
+}  // namespace compose

@@ -2,12 +2,36 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "cli/command_errors.h"
 #include "media/writer.h"
 
 namespace cli {
 
+namespace {
+
+// Two names of one file: the same path once links, "." and ".." are
+// resolved, or the same existing file by device and inode.
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ea);
+  const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), eb);
+  if (!ea && !eb && ca == cb) return true;
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 void check_outputs(const std::vector<std::string>& outputs, const std::string& input, bool overwrite) {
+  // One output would overwrite the other: refused before anything is written.
+  for (size_t i = 0; i < outputs.size(); ++i)
+    for (size_t j = i + 1; j < outputs.size(); ++j)
+      if (same_file(outputs[i], outputs[j]))
+        throw UsageError("'" + outputs[i] + "' and '" + outputs[j] +
+                         "' name the same file; give each output a name of its own");
   struct stat in {};
   const bool have_input = !input.empty() && stat(input.c_str(), &in) == 0;
   for (const std::string& path : outputs) {

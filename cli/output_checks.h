@@ -9,9 +9,10 @@
 
 namespace cli {
 
-// Every output must not be the input (same file by device and inode, however
-// it is named), must not be a folder, and must not exist unless overwrite.
-// Throws RuntimeFailure.
+// The outputs of one run must name different files (UsageError). Every
+// output must not be the input (same file by device and inode, however it is
+// named), must not be a folder, and must not exist unless overwrite
+// (RuntimeFailure).
 void check_outputs(const std::vector<std::string>& outputs, const std::string& input, bool overwrite);
 
 // The files that writing `range` to `output` makes, checked as above; a single

@@ -120,3 +120,36 @@ TEST(OutputSafety, ADanglingLinkIsAnExistingName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two outputs of one run naming one file, however spelt: a usage error
+// before anything is written, with -y or without, the file there or not.
+TEST(OutputSafety, TwoOutputsOfOneRunNamingOneFileAreRefused) {
+  for (const char* spelling : {"{dir}/x.mkv", "{dir}/./x.mkv", "{dir}/sub/../x.mkv", "{dir}/link.mkv"}) {
+    for (bool there : {false, true}) {
+      for (const char* y : {"", " -y"}) {
+        // A dangling link is replaced itself, not followed: no clash then.
+        if (!there && std::string(spelling).find("link") != std::string::npos) continue;
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+        ASSERT_EQ(symlink("x.mkv", dir.file("link.mkv").c_str()), 0);
+        const std::string x = dir.file("x.mkv");
+        if (there) write_file(x, "keep me\n");
+        const std::string csv = fill(spelling, {{"{dir}", dir.path()}});
+        const std::string args = std::string(kSynth) + "-o " + quote(x) + " --widths-csv " + quote(csv) + y;
+        const clitest::Outcome r = clitest::quorvane(args, dir);
+        EXPECT_EQ(r.exit_code, 2) << args << "\n" << r.err;
+        EXPECT_EQ(r.err, "quorvane: '" + x + "' and '" + csv +
+                             "' name the same file; give each output a name of its own\n")
+            << args;
+        EXPECT_TRUE(fixture::exists(x) ? there && read_file(x) == "keep me\n" : !there) << args << ": x.mkv changed";
+        EXPECT_EQ(dir.entries(), there ? (std::vector<std::string>{"link.mkv", "sub", "x.mkv"})
+                                       : (std::vector<std::string>{"link.mkv", "sub"}))
+            << args;
+      }
+    }
+  }
+}
+
+}  // namespace

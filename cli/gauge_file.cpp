@@ -12,10 +12,16 @@
 #include <toml++/toml.h>
 
 #include "cli/command_errors.h"
+#include "cli/toml_nesting.h"
 
 namespace cli {
 
 namespace {
+
+// Far beyond any real gauge file (a few KB, [[surface]] blocks three levels
+// deep), and well inside what the TOML parser's recursion takes.
+constexpr size_t kMaxGaugeFileBytes = 1 << 20;
+constexpr int kMaxGaugeNesting = 32;
 
 constexpr const char* kSurfaceKeys[] = {"name", "channel", "centre", "cup", "cdown", "up_end", "down_end"};
 constexpr const char* kPanelKeys[] = {"x", "y", "width", "height", "opacity"};
@@ -172,6 +178,15 @@ class Checker {
 }  // namespace
 
 GaugeFile parse_gauge_file(std::string_view text, const std::string& path) {
+  if (text.size() > kMaxGaugeFileBytes) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + kMaxGaugeFileBytes, '\n');
+    throw UsageError(path + ":" + std::to_string(line) + ": the file goes on past " +
+                     std::to_string(kMaxGaugeFileBytes >> 20) + " MiB; a gauge file is a few lines");
+  }
+  if (const TomlNesting nesting = toml_nesting(text); nesting.depth > kMaxGaugeNesting)
+    throw UsageError(path + ":" + std::to_string(nesting.line) + ": nested more than " +
+                     std::to_string(kMaxGaugeNesting) +
+                     " levels deep; a gauge file holds plain keys and [[surface]] blocks of them");
   toml::table root;
   try {
     root = toml::parse(text, std::string_view(path));
@@ -228,9 +243,11 @@ GaugeFile read_gauge_file(const std::string& path) {
     throw UsageError("gauge file '" + path + "' is a folder; give a .toml file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw UsageError("cannot read gauge file '" + path + "': " + std::strerror(errno) + "; check the path");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_gauge_file(text.str(), path);
+  // Read no further than one byte past the bound: the path may be a device or a FIFO.
+  std::string text(kMaxGaugeFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return parse_gauge_file(text, path);
 }
 
 std::vector<SurfaceOption> merge_surfaces(const std::vector<SurfaceOption>& from_file,

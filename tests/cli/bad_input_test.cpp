@@ -17,6 +17,12 @@ namespace {
 using fixture::quote;
 using fixture::TempDir;
 
+std::string repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 struct BadCase {
   std::string args;  // {in}, {noaudio}, {wav}, {text}, {cut}, {out}, {dir} are replaced
   int exit_code;
@@ -71,6 +77,12 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"panel_negative.toml", block + "\n[panel]\nx = 0\ny = 0\nwidth = -10\n"},
       {"panel_opacity.toml", block + "\n[panel]\nx = 0\ny = 0\nwidth = 10\nopacity = 2\n"},
       {"panel_outside.toml", block + "\n[panel]\nx = \"100%\"\ny = 0\nwidth = 10\n"},
+      // 40,000 levels in 80 KB: past what the parser's recursion survives.
+      {"deep_header.toml", "text_size = 96\n[" + repeat("a.", 40000) + "a]\n"},
+      {"deep_key.toml", "text_size = 96\n\n" + repeat("a.", 40000) + "a = 1\n"},
+      {"deep_array.toml", "x = " + repeat("[", 40000) + repeat("]", 40000) + "\n"},
+      {"deep_inline.toml", "x = " + repeat("{a=", 40000) + "1" + repeat("}", 40000) + "\n"},
+      {"long.toml", repeat("# a comment of some length, over and over\n", 30000)},
   };
   for (const auto& [name, text] : gauge_files) std::ofstream(dir.file(name)) << text;
   const std::vector<std::string> inputs = dir.entries();
@@ -240,6 +252,14 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"calibrate {in} -o {out} --panel 0,0,10 --panel-only", 2,
        "quorvane: --panel-only writes the panel alone as PNG, for a quick look; give -o NAME.png (or a pattern such "
        "as panel_%05d.png), or leave out --panel-only"},
+      {"gauges {in} -o {out} --config {dir}/deep_header.toml", 2,
+       "quorvane: {dir}/deep_header.toml:2: nested more than 32 levels deep; a gauge file holds plain keys and "
+       "[[surface]] blocks of them"},
+      {"gauges {in} -o {out} --config {dir}/deep_key.toml", 2, "...{dir}/deep_key.toml:3: nested more than 32 levels deep"},
+      {"gauges {in} -o {out} --config {dir}/deep_array.toml", 2, "...{dir}/deep_array.toml:1: nested more than 32 levels deep"},
+      {"gauges {in} -o {out} --config {dir}/deep_inline.toml", 2, "...{dir}/deep_inline.toml:1: nested more than 32 levels deep"},
+      {"gauges {in} -o {out} --config {dir}/long.toml", 2,
+       "quorvane: {dir}/long.toml:24967: the file goes on past 1 MiB; a gauge file is a few lines"},
       {"doppler {in} -o {out} --ref-bin -1 --fft-exp 12", 2,
        "quorvane: --ref-bin -1 would draw the calibration readout, not the Doppler one; give the tone's bin at rest, "
        "or --ref-hz F, or use quorvane calibrate"},

@@ -2,6 +2,7 @@
 // same numbers given with --surface would. (Every bad file, with its message,
 // is in the table of bad_input_test.cpp.)
 #include "cli/gauge_file.h"
+#include "cli/toml_nesting.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,37 @@ TEST(GaugeFile, ConfigDrawsLikeTheSurfaceOptions) {
     EXPECT_FALSE(from_config.empty());
     EXPECT_TRUE(from_config == fixture::decode_bgr0(b)) << p.config;
     EXPECT_FALSE(from_config == fixture::decode_bgr0(in)) << "nothing drawn: the comparison proves little";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The nesting the scan finds, as a recursive parser would meet it.
+TEST(GaugeFile, NestingIsCountedOutsideStringsAndComments) {
+  struct Case {
+    const char* text;
+    int depth, line;
+  };
+  const Case cases[] = {
+      {"", 0, 1},
+      {"text_size = 96\n", 1, 1},
+      {"text_size = 96\n\n[[surface]]\nname = \"elevator\"\n", 3, 3},
+      {"a.b.c = 1\n", 3, 1},
+      {"\"a\".'b' = 1\n", 2, 1},
+      {"x = 1\n[a . b]\n", 3, 2},
+      {"x = [1.5, 2.5, [3]]\n", 2, 1},
+      {"x = {a.b = 1, c = {d = 2}}\n", 3, 1},
+      {"x = [{a = 1}, {b.c.d = 2}]\n", 5, 1},
+      {"name = \"a.b.c[[[[{{\\\"[[\"  # [[[[\n", 1, 1},
+      {"s = \"\"\"\n[[[[\n.a.b.c\n\"\"\"\nt = '[[['\n[a.b]\n", 3, 6},
+      {"x = [\n  [\n    1,\n  ],\n]\ny.z = 1\n", 2, 2},
+  };
+  for (const Case& c : cases) {
+    const cli::TomlNesting n = cli::toml_nesting(c.text);
+    EXPECT_EQ(n.depth, c.depth) << c.text;
+    EXPECT_EQ(n.line, c.line) << c.text;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/synopsis.h"
+#include "media/container_table.h"
 #include "media/writer.h"
 
 namespace cli {
@@ -23,7 +24,7 @@ std::optional<int> parse_int(const std::string& text) {
 
 void add_output_options(CLI::App& sub, OutputOptions& o) {
   sub.add_option("-o,--output", o.output,
-                 "output file: .mp4/.mkv/.mov/.nut..., or .png (frame_%05d.png for a sequence)")
+                 "output file: " + media::container_extensions_text() + " (frame_%05d.png for a sequence)")
       ->type_name("OUTPUT")
       ->required();
   sub.add_flag("-y", o.overwrite, "overwrite an existing output")->group(kCommonGroup);

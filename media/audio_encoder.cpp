@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "media/container_table.h"
 #include "media/media_error.h"
 
 namespace media {
@@ -27,9 +28,7 @@ AVSampleFormat host_format(int sample_type) {
   }
 }
 
-bool holds(const AVOutputFormat* container, AVCodecID id) {
-  return avformat_query_codec(container, id, FF_COMPLIANCE_NORMAL) == 1;
-}
+bool holds(const AVOutputFormat* container, AVCodecID id) { return container_takes(container, id); }
 
 }  // namespace
 
@@ -45,7 +44,9 @@ bool takes_rate(const AVCodec* codec, int rate) {
 }  // namespace
 
 const AVCodec* choose_audio_encoder(const AVOutputFormat* container, int sample_type, int rate) {
-  if (std::strcmp(container->name, "mp4") == 0) return avcodec_find_encoder(AV_CODEC_ID_AAC);
+  // What players of these take; a transport stream holds no PCM of the common kind.
+  if (std::strcmp(container->name, "mp4") == 0 || std::strcmp(container->name, "mpegts") == 0)
+    return avcodec_find_encoder(AV_CODEC_ID_AAC);
   if (sample_type == SAMPLE_INT8 && holds(container, AV_CODEC_ID_PCM_U8))
     return avcodec_find_encoder(AV_CODEC_ID_PCM_U8);
   if (holds(container, AV_CODEC_ID_PCM_S16LE)) return avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);

@@ -3,6 +3,7 @@
 
 #include "media/alpha_formats.h"
 #include "media/audio_encoder.h"
+#include "media/container_table.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/kept_streams.h"
 #include "media/media_error.h"
@@ -26,11 +27,11 @@ class ContainerSink final : public Sink {
   ContainerSink(const std::string& path, const VideoInfo& vi, int first_frame, const WriterOptions& options)
       : output_(path) {
     const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
-    if (!container)
-      throw MediaError("cannot tell the kind of file from the name '" + path +
-                       "'; end it in .mp4, .mkv, .mov, .nut or .png");
-    if (std::strcmp(container->name, "image2") == 0)
+    if (container && std::strcmp(container->name, "image2") == 0)
       throw MediaError("'" + path + "' names a picture format other than PNG; end it in .png");
+    if (!container_row(container))
+      throw MediaError("cannot tell the kind of file from the name '" + path + "'; end it in " +
+                       container_extensions_text());
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, container, nullptr, output_.path().c_str()) < 0 || !raw)
       throw MediaError("out of memory for the output");
@@ -53,11 +54,14 @@ class ContainerSink final : public Sink {
     }
     if (video->type != AVMEDIA_TYPE_VIDEO)
       throw MediaError("'" + options.video_codec + "' is not a video encoder; try libx264 or ffv1");
-    if (avformat_query_codec(container, video->id, FF_COMPLIANCE_NORMAL) == 0)
+    if (!container_takes(container, video->id))
       throw MediaError("the " + std::string(container->name) + " container cannot hold " + video->name +
                        " video; pick another --video-codec or use .mkv");
     video_ = std::make_unique<VideoEncoder>(video, vi, global, options);
     video_stream_ = add_stream(video_->context());
+    // Apple's players take HEVC only as hvc1, its parameter sets in the header alone.
+    if (video->id == AV_CODEC_ID_HEVC && (std::strcmp(container->name, "mp4") == 0 || std::strcmp(container->name, "mov") == 0))
+      video_stream_->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     video_stream_->avg_frame_rate = AVRational{vi.fps_numerator, vi.fps_denominator};
     video_stream_->r_frame_rate = video_stream_->avg_frame_rate;
     video_stream_->sample_aspect_ratio = video_->context()->sample_aspect_ratio;

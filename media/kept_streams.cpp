@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+extern "C" {
+#include <libavutil/timecode.h>
+}
+
 #include "base/audio_span.h"
 #include "media/audio_encoder.h"
 #include "media/audio_reader.h"
+#include "media/container_table.h"
 #include "media/media_error.h"
 
 namespace media {
@@ -13,6 +18,7 @@ namespace media {
 struct KeptStreams::Copied {
   AVStream* out;
   AVRational time_base;  // the input stream's
+  int64_t delay = 0;     // added to its times, in time_base
 };
 
 struct KeptStreams::Encoded {
@@ -38,6 +44,29 @@ std::string stream_text(int index, const AVStream* s) {
 
 bool holds_timecode_track(const AVOutputFormat* f) {
   return std::strcmp(f->name, "mov") == 0 || std::strcmp(f->name, "mp4") == 0;
+}
+
+bool is_matroska(const char* name) { return std::strstr(name, "matroska") || std::strcmp(name, "webm") == 0; }
+
+// Matroska's reader gives an Opus stream's times less its codec delay, but
+// its writer stores them as given: copied from one to the other, the audio
+// would move earlier against the pictures by the delay on every pass.
+int64_t codec_delay_to_restore(const AVFormatContext* in, const AVOutputFormat* out, const AVStream* s) {
+  if (!is_matroska(in->iformat->name) || !is_matroska(out->name) || s->codecpar->initial_padding <= 0 ||
+      s->codecpar->sample_rate <= 0)
+    return 0;
+  return av_rescale_q(s->codecpar->initial_padding, AVRational{1, s->codecpar->sample_rate}, s->time_base);
+}
+
+// The timecode of the first frame written: the input's, moved on by the
+// frames that the range leaves out before it. Empty when it cannot be read.
+std::string timecode_at(const char* start, int frames, const VideoInfo& vi) {
+  if (frames == 0) return start;
+  AVTimecode tc;
+  if (av_timecode_init_from_string(&tc, AVRational{vi.fps_numerator, vi.fps_denominator}, start, nullptr) < 0)
+    return "";
+  char text[AV_TIMECODE_STR_SIZE];
+  return av_timecode_make_string(&tc, text, frames);
 }
 
 AVStream* new_stream(AVFormatContext* output, const AVStream* in) {
@@ -70,14 +99,14 @@ KeptStreams::KeptStreams(const KeptInput& input, AVFormatContext* output, AVStre
     const AVMediaType type = s->codecpar->codec_type;
     s->discard = AVDISCARD_ALL;  // until it turns out to be copied
     if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_DATA && type != AVMEDIA_TYPE_SUBTITLE) continue;
-    const bool container_takes = avformat_query_codec(output->oformat, s->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 1;
+    const bool takes = container_takes(output->oformat, s->codecpar->codec_id);
     if (type == AVMEDIA_TYPE_AUDIO) ++audio_streams_;
-    if (container_takes && (type != AVMEDIA_TYPE_AUDIO || !cut_)) {
+    if (takes && (type != AVMEDIA_TYPE_AUDIO || !cut_)) {
       AVStream* out = new_stream(output, s);
       if (avcodec_parameters_copy(out->codecpar, s->codecpar) < 0) throw MediaError("out of memory for the output");
       out->codecpar->codec_tag = 0;  // the output container's own tag for the codec
       out->time_base = s->time_base;
-      copied_[i] = std::make_unique<Copied>(Copied{out, s->time_base});
+      copied_[i] = std::make_unique<Copied>(Copied{out, s->time_base, codec_delay_to_restore(in, output->oformat, s)});
       s->discard = AVDISCARD_DEFAULT;
       description_ += std::string(", ") + avcodec_get_name(s->codecpar->codec_id);
       if (type == AVMEDIA_TYPE_AUDIO)
@@ -106,10 +135,11 @@ KeptStreams::KeptStreams(const KeptInput& input, AVFormatContext* output, AVStre
       encoded_.push_back(std::move(e));
     } else if (const AVDictionaryEntry* tc = av_dict_get(s->metadata, "timecode", nullptr, 0);
                tc && s->codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd') && holds_timecode_track(output->oformat) &&
-               !cut_) {
+               !timecode_at(tc->value, first_frame, vi).empty()) {
       // The muxer writes the timecode track itself from the video's tag.
-      av_dict_set(&video_out->metadata, "timecode", tc->value, 0);
-      description_ += ", timecode " + std::string(tc->value);
+      const std::string first = timecode_at(tc->value, first_frame, vi);
+      av_dict_set(&video_out->metadata, "timecode", first.c_str(), 0);
+      description_ += ", timecode " + first;
     } else {
       left_out.push_back(stream_text(static_cast<int>(i), s));
     }
@@ -195,7 +225,7 @@ void KeptStreams::copy_until(int64_t end_us, bool to_the_end, const Mux& mux) {
         continue;
       }
     }
-    const int64_t shift = av_rescale_q(shift_us, kMicroseconds, c->time_base);
+    const int64_t shift = av_rescale_q(shift_us, kMicroseconds, c->time_base) - c->delay;
     if (p->pts != AV_NOPTS_VALUE) p->pts -= shift;
     if (p->dts != AV_NOPTS_VALUE) p->dts -= shift;
     p->pos = -1;

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "media/alpha_formats.h"
 #include "media/colour_tags.h"
+#include "media/container_table.h"
 #include "media/encoder_pixel_format.h"
 #include "media/media_error.h"
 #include "media/rgb_to_yuv420.h"
@@ -76,7 +77,7 @@ Frame encoder_picture(const AVCodecContext* c) {
 const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat* container) {
   if (!name.empty()) return avcodec_find_encoder_by_name(name.c_str());
   if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
-      x264 && avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1)
+      x264 && container_takes(container, AV_CODEC_ID_H264))
     return x264;
   return avcodec_find_encoder(container->video_codec);
 }

@@ -319,6 +319,9 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"calibrate {in} -o {dir}/in.mkv/out.mkv", 1,
        "quorvane: cannot write '{dir}/in.mkv/out.mkv': Not a directory; check that its folder exists and can be "
        "written"},
+      {"calibrate {in} -o {dir}/out.flv", 1,
+       "quorvane: cannot tell the kind of file from the name '{dir}/out.flv'; end it in .mp4, .mov, .mkv, .webm, "
+       ".ts, .mts, .m2ts, .nut, .avi or .png"},
       {"calibrate {in} -o {dir}/one.png", 2, "...holds one picture but the clip has 4 frames"},
       {"calibrate {in} -o {out} --frames 2:9", 2,
        "quorvane: --frames 2:9 reaches past the input's last frame 3; use a range within 0:3"},

@@ -36,6 +36,22 @@ int64_t stream_samples(const media::AudioStreamInfo& s, const VideoInfo& vi) {
 
 }  // namespace
 
+std::string train_found_note(int stream, int channel) {
+  return "pulse train found in audio stream " + std::to_string(stream) + ", channel " + std::to_string(channel) +
+         "; reading it from there";
+}
+
+std::string no_train_warning(const std::vector<media::AudioStreamInfo>& streams, const std::string& input,
+                             const std::string& shows) {
+  return "no pulse train in " + looked_at(streams) + " of " + input + "; " + shows +
+         " will show no data (choose the channel with --audio-stream and --audio-channel)";
+}
+
+std::string more_channels_warning(int carried, int decoded) {
+  return "the pulse train carries " + std::to_string(carried) + " channels; only the first " + std::to_string(decoded) +
+         " are decoded";
+}
+
 sig::SurveyPlan survey_plan(const media::AudioStreamInfo& s, const VideoInfo& vi) {
   sig::SurveyPlan plan;
   plan.total_samples = stream_samples(s, vi);
@@ -93,14 +109,11 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
       route.train_channels = found->train.channel_count;
       known = found->train;
       if (!quiet && (stream != 0 || channel != 1))
-        std::fprintf(stderr, "quorvane: pulse train found in audio stream %d, channel %d; reading it from there\n",
-                     stream, channel);
+        std::fprintf(stderr, "quorvane: %s\n", train_found_note(stream, channel).c_str());
     } else {
-      std::fprintf(stderr,
-                   "quorvane: warning: no pulse train in %s of %s; %s will show no data (choose the channel with "
-                   "--audio-stream and --audio-channel)\n",
-                   looked_at(streams).c_str(),
-                   shown.empty() || shown == path ? ("'" + path + "'").c_str() : shown.c_str(), shows.c_str());
+      std::fprintf(stderr, "quorvane: warning: %s\n",
+                   no_train_warning(streams, shown.empty() || shown == path ? "'" + path + "'" : shown, shows)
+                       .c_str());
     }
   }
   const media::AudioStreamInfo& chosen = streams[static_cast<size_t>(stream)];
@@ -151,18 +164,25 @@ std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size
 
 void DecodeWatch::report(bool quiet, const std::string& shows) const { report_decoded(tally_, quiet, shows); }
 
-void note_pulse_window(const VideoInfo& vi, bool quiet) {
-  if (quiet || vi.audio_samples_per_second <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0) return;
+std::optional<std::string> pulse_window_note(const VideoInfo& vi) {
+  if (vi.audio_samples_per_second <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0) return std::nullopt;
   const int64_t rate = vi.audio_samples_per_second;
   const int64_t lead = base::pulse_window_lead(rate, vi.fps_numerator, vi.fps_denominator);
-  if (lead <= 1) return;
+  if (lead <= 1) return std::nullopt;
   const base::AudioSpan span = base::pulse_window_span(lead, rate, vi.fps_numerator, vi.fps_denominator);
   const double two_ms = 2e3 * vi.fps_denominator / vi.fps_numerator;
-  std::fprintf(stderr,
-               "quorvane: at %d/%d fps two frames (%.1f ms) cannot hold a whole pulse frame; the pulse window spans "
-               "%lld frames (%.1f ms), so frames 0 to %lld are not analysed\n",
-               vi.fps_numerator, vi.fps_denominator, two_ms, static_cast<long long>(lead + 1),
-               1e3 * static_cast<double>(span.count) / static_cast<double>(rate), static_cast<long long>(lead - 1));
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "at %d/%d fps two frames (%.1f ms) cannot hold a whole pulse frame; the pulse window spans "
+                "%lld frames (%.1f ms), so frames 0 to %lld are not analysed",
+                vi.fps_numerator, vi.fps_denominator, two_ms, static_cast<long long>(lead + 1),
+                1e3 * static_cast<double>(span.count) / static_cast<double>(rate), static_cast<long long>(lead - 1));
+  return std::string(text);
+}
+
+void note_pulse_window(const VideoInfo& vi, bool quiet) {
+  if (quiet) return;
+  if (const auto note = pulse_window_note(vi)) std::fprintf(stderr, "quorvane: %s\n", note->c_str());
 }
 
 namespace {
@@ -185,36 +205,39 @@ std::string faults_text(const sig::DecodeTally& tally) {
 
 }  // namespace
 
+std::string decoded_line(const sig::DecodeTally& tally) {
+  const int32_t decoded = tally.decoded_frames();
+  if (decoded == tally.frames())
+    return "pulse train decoded on " + (tally.frames() == 1 ? std::string("the one analysed frame")
+                                                            : "all " + std::to_string(tally.frames()) + " analysed frames");
+  const std::vector<sig::FrameStretch> missing = tally.missing();
+  return "pulse train decoded on " + std::to_string(decoded) + " of " + plural(tally.frames(), "analysed frame") +
+         "; not on " + (missing.size() == 1 && missing[0].first == missing[0].last ? "frame " : "frames ") +
+         stretches_text(missing) + faults_text(tally);
+}
+
+std::optional<std::string> undecoded_warning(const sig::DecodeTally& tally, const std::string& shows) {
+  const int32_t decoded = tally.decoded_frames();
+  // Without a known train and nothing decoded, the choice of channel has
+  // already warned that there is no train.
+  if (!tally.warn() || (decoded == 0 && tally.known_channels() == 0)) return std::nullopt;
+  const int32_t failed = tally.frames() - decoded;
+  char share[32];
+  std::snprintf(share, sizeof share, "%.0f %%", 100.0 * failed / tally.frames());
+  return "the pulse train did not decode on " + std::to_string(failed) + " of " +
+         plural(tally.frames(), "analysed frame") + " (" + share + "): on those frames " + shows +
+         (shows == "the gauges" ? " do" : " does") + " not show where the sticks were";
+}
+
 void report_decoded(const sig::DecodeTally& tally, bool quiet, const std::string& shows) {
   if (tally.frames() == 0) return;
-  const int32_t decoded = tally.decoded_frames();
-  if (!quiet) {
-    if (decoded == tally.frames()) {
-      std::fprintf(stderr, "quorvane: pulse train decoded on %s\n",
-                   tally.frames() == 1 ? "the one analysed frame"
-                                       : ("all " + std::to_string(tally.frames()) + " analysed frames").c_str());
-    } else {
-      const std::vector<sig::FrameStretch> missing = tally.missing();
-      std::fprintf(stderr, "quorvane: pulse train decoded on %d of %s; not on %s %s%s\n", decoded,
-                   plural(tally.frames(), "analysed frame").c_str(),
-                   missing.size() == 1 && missing[0].first == missing[0].last ? "frame" : "frames",
-                   stretches_text(missing).c_str(), faults_text(tally).c_str());
-    }
-  }
+  if (!quiet) std::fprintf(stderr, "quorvane: %s\n", decoded_line(tally).c_str());
   warn_undecoded(tally, shows);
 }
 
 void warn_undecoded(const sig::DecodeTally& tally, const std::string& shows) {
-  const int32_t decoded = tally.decoded_frames();
-  // Without a known train and nothing decoded, the choice of channel has
-  // already warned that there is no train.
-  if (!tally.warn() || (decoded == 0 && tally.known_channels() == 0)) return;
-  const int32_t failed = tally.frames() - decoded;
-  std::fprintf(stderr,
-               "quorvane: warning: the pulse train did not decode on %d of %s (%.0f %%): on those frames %s not "
-               "show where the sticks were\n",
-               failed, plural(tally.frames(), "analysed frame").c_str(), 100.0 * failed / tally.frames(),
-               (shows + (shows == "the gauges" ? " do" : " does")).c_str());
+  if (const auto warning = undecoded_warning(tally, shows))
+    std::fprintf(stderr, "quorvane: warning: %s\n", warning->c_str());
 }
 
 }  // namespace cli

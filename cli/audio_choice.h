@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/channel_clip.h"
 #include "cli/common_options.h"
@@ -91,6 +92,21 @@ void note_pulse_window(const VideoInfo& vi, bool quiet);
 void report_decoded(const sig::DecodeTally& tally, bool quiet, const std::string& shows);
 // The warning alone.
 void warn_undecoded(const sig::DecodeTally& tally, const std::string& shows);
+
+// The texts of the three, without the command's prefix; none where nothing
+// is said.
+std::optional<std::string> pulse_window_note(const VideoInfo& vi);
+std::string decoded_line(const sig::DecodeTally& tally);
+std::optional<std::string> undecoded_warning(const sig::DecodeTally& tally, const std::string& shows);
+
+// What a pulse-mode command says, without the prefix: where it found the train
+// when not at stream 0, channel 1; that no channel of `streams` carries one
+// (`input` as quoted in the message); that the train has more channels than
+// the decoder reads.
+std::string train_found_note(int stream, int channel);
+std::string no_train_warning(const std::vector<media::AudioStreamInfo>& streams, const std::string& input,
+                             const std::string& shows);
+std::string more_channels_warning(int carried, int decoded);
 
 // "1:3, 7, 20:25" and, past `limit` stretches, ", and K more".
 std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size_t limit = 6);

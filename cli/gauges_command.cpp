@@ -56,15 +56,8 @@ void run_gauges(const GaugesOptions& o) {
   render_options.file_panel = file.panel;
   // Only a warning: a transmitter may send more channels later in the clip.
   const RouteCheck check = [&surfaces](const AudioRoute& route) {
-    for (const SurfaceOption& s : surfaces) {
-      const int channel = s.values[0];
-      // Beyond 10 the plugin itself refuses the channel.
-      if (route.train_channels > 0 && channel > route.train_channels && channel <= kMaxScriptChannel)
-        std::fprintf(stderr,
-                     "quorvane: warning: %s reads channel %d, but the pulse train carries %d channel%s; its gauge "
-                     "will not move unless the train changes during the clip\n",
-                     s.name.c_str(), channel, route.train_channels, route.train_channels == 1 ? "" : "s");
-    }
+    for (const std::string& w : channel_beyond_train_warnings(surfaces, route.train_channels))
+      std::fprintf(stderr, "quorvane: warning: %s\n", w.c_str());
   };
   render(
       render_options,

@@ -74,4 +74,18 @@ std::string known_surface_list(const char* last_separator) {
   return list;
 }
 
+std::vector<std::string> channel_beyond_train_warnings(const std::vector<SurfaceOption>& surfaces,
+                                                       int train_channels) {
+  std::vector<std::string> warnings;
+  for (const SurfaceOption& s : surfaces) {
+    const int channel = s.values[0];
+    // Beyond 10 the plugin itself refuses the channel.
+    if (train_channels > 0 && channel > train_channels && channel <= kMaxScriptChannel)
+      warnings.push_back(s.name + " reads channel " + std::to_string(channel) + ", but the pulse train carries " +
+                         std::to_string(train_channels) + " channel" + (train_channels == 1 ? "" : "s") +
+                         "; its gauge will not move unless the train changes during the clip");
+  }
+  return warnings;
+}
+
 }  // namespace cli

@@ -23,6 +23,11 @@ constexpr int kMaxScriptChannel = base::kMaxDecodedChannels;
 // names when NAME is none of them.
 SurfaceOption parse_surface_option(const std::string& text);
 
+// A gauge on a channel the train does not carry (train_channels of them; 0:
+// unknown) will not move: one warning each, without the command's prefix.
+std::vector<std::string> channel_beyond_train_warnings(const std::vector<SurfaceOption>& surfaces,
+                                                       int train_channels);
+
 // The arguments of Quorvane(clip, text size, six groups): the given surfaces
 // in order, then groups with an empty name, which the plugin skips.
 std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const std::vector<SurfaceOption>& surfaces);

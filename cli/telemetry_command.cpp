@@ -106,8 +106,7 @@ void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, c
     if (!warned && t.channel_count == kMaxDecodedChannels) {
       if (const auto carried = extra_channels(window, rate)) {
         progress.clear();
-        std::fprintf(stderr, "quorvane: warning: the pulse train carries %d channels; only the first %d are decoded\n",
-                     *carried, kMaxDecodedChannels);
+        std::fprintf(stderr, "quorvane: warning: %s\n", more_channels_warning(*carried, kMaxDecodedChannels).c_str());
         warned = true;
       }
     }

@@ -1,0 +1,191 @@
+#include "cli/report_data.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "cli/audio_choice.h"
+#include "telemetry/channel_table.h"
+
+namespace cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string fps_text(const VideoInfo& vi) {
+  if (vi.fps_denominator == 1) return std::to_string(vi.fps_numerator);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(vi.fps_numerator) / vi.fps_denominator);
+  return text;
+}
+
+double rounded(double v, double per_unit) { return std::round(v * per_unit) / per_unit; }
+
+std::string why_chosen(const FlightAnalysis& f, const ChannelInspection& c) {
+  std::string text = "the first channel, in stream and channel order, that carries a pulse train (seen in " +
+                     std::to_string(f.train_windows) + " of " + std::to_string(f.survey_windows) +
+                     " stretches spread over the flight)";
+  int others = 0;
+  for (const ChannelInspection& a : f.inspection.audio)
+    if (a.pulse_train && &a != &c) ++others;
+  if (others) text += "; " + std::to_string(others) + " later channel" + (others == 1 ? " carries" : "s carry") +
+                      " one too";
+  return text + ". The renders read it unless --audio-stream and --audio-channel choose another";
+}
+
+}  // namespace
+
+double frame_time(const VideoInfo& vi, int n) {
+  return vi.fps_numerator > 0 ? static_cast<double>(n) * vi.fps_denominator / vi.fps_numerator : 0.0;
+}
+
+sig::DecodeTally decode_tally(const FlightAnalysis& flight) {
+  return decode_tally(flight.frames, flight.first_frame, flight.train.channel_count);
+}
+
+std::string report_csv(const FlightAnalysis& flight, const ToneTrack* tone) {
+  std::string out = "frame,time,channel_count";
+  for (int k = 1; k <= telemetry::kMaxDecodedChannels; ++k) out += ",ch" + std::to_string(k);
+  if (tone) out += ",peak_bin,speed";
+  out += '\n';
+  const int frames = std::max(flight.vi.num_frames, 0);
+  out.reserve(static_cast<size_t>(frames) * 64);
+  char cell[48];
+  for (int n = 0; n < frames; ++n) {
+    std::snprintf(cell, sizeof cell, "%d,%.6f,", n, frame_time(flight.vi, n));
+    out += cell;
+    const size_t i = static_cast<size_t>(n - flight.first_frame);
+    if (n >= flight.first_frame && i < flight.frames.size()) {
+      const sig::FrameDecode& d = flight.frames[i];
+      out += std::to_string(d.channel_count);
+      for (int k = 1; k <= telemetry::kMaxDecodedChannels; ++k) {
+        out += ',';
+        if (k <= d.channel_count) out += std::to_string(d.value[static_cast<size_t>(k)]);
+      }
+    } else {
+      out.append(telemetry::kMaxDecodedChannels, ',');
+    }
+    if (tone) {
+      const size_t f = static_cast<size_t>(n);
+      out += ',';
+      if (f < tone->peak.size()) out += std::to_string(tone->peak[f]) + "," + std::to_string(tone->speed[f]);
+      else out += ',';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string report_summary_json(const ReportContent& content) {
+  const FlightAnalysis& f = *content.flight;
+  const Inspection& r = f.inspection;
+  const VideoInfo& vi = f.vi;
+  const ChannelInspection* chosen = r.chosen_channel();
+  ordered_json doc;
+  doc["input"] = r.input;
+  doc["version"] = content.version;
+  doc["video"] = {{"frames", vi.num_frames},
+                  {"width", vi.width},
+                  {"height", vi.height},
+                  {"fps_num", vi.fps_numerator},
+                  {"fps_den", vi.fps_denominator},
+                  {"fps_text", fps_text(vi)},
+                  {"duration_s", frame_time(vi, vi.num_frames)}};
+  doc["audio"] = ordered_json::array();
+  for (const ChannelInspection& c : r.audio) {
+    ordered_json a;
+    a["stream"] = c.stream;
+    a["channel"] = c.channel;
+    a["chosen"] = &c == chosen;
+    a["pulse_train"] = c.pulse_train;
+    a["level_dbfs"] = c.level_dbfs ? ordered_json(rounded(*c.level_dbfs, 10)) : ordered_json(nullptr);
+    if (c.pulse_train) {
+      a["servo_channels"] = c.servo_channels;
+      a["frame_period_ms"] = rounded(c.frame_period_ms, 100);
+      a["polarity"] = c.polarity;
+      a["decoded_frames"] = c.decoded_frames;
+      a["analysed_frames"] = c.analysed_frames;
+    }
+    doc["audio"].push_back(std::move(a));
+  }
+  const sig::DecodeTally tally = decode_tally(f);
+  doc["failed"] = ordered_json::array();
+  if (chosen) {
+    doc["chosen"] = {{"stream", chosen->stream}, {"channel", chosen->channel}, {"why", why_chosen(f, *chosen)}};
+    doc["train"] = {{"channels", f.train.channel_count},
+                    {"frame_period_ms", rounded(f.train.frame_period_us / 1000.0, 100)},
+                    {"pulse_us", rounded(f.train.pulse_us, 1)},
+                    {"polarity", chosen->polarity}};
+    const int analysed = tally.frames();
+    doc["decoded"] = {{"decoded", tally.decoded_frames()},
+                      {"analysed", analysed},
+                      {"share", analysed ? static_cast<double>(tally.decoded_frames()) / analysed : 0.0}};
+    for (const sig::FrameStretch& s : tally.missing()) doc["failed"].push_back({s.first, s.last});
+  } else {
+    doc["chosen"] = nullptr;
+    doc["train"] = nullptr;
+    doc["decoded"] = nullptr;
+  }
+  doc["servos"] = ordered_json::array();
+  if (chosen)
+    for (const sig::ServoRange& s : chosen->servos)
+      doc["servos"].push_back({{"channel", s.channel}, {"min", s.min}, {"median", s.median}, {"max", s.max}});
+  doc["agreeing_frames"] = chosen ? chosen->agreeing_frames : 0;
+  doc["warnings"] = content.warnings;
+  if (content.tone) {
+    const ToneTrack& t = *content.tone;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%.0f Hz in audio stream %d, channel %d: the Doppler readout with reference bin %d of a 2^%d "
+                  "transform",
+                  t.ref_hz, t.stream, t.channel, t.ref_bin, t.fft_exp);
+    doc["tone"] = {{"stream", t.stream}, {"channel", t.channel}, {"ref_hz", rounded(t.ref_hz, 10)},
+                   {"ref_bin", t.ref_bin}, {"fft_exp", t.fft_exp}, {"text", text},
+                   {"hint", std::string("The Doppler readout frame by frame, as `quorvane doppler --ref-bin ") +
+                                std::to_string(t.ref_bin) + " --fft-exp " + std::to_string(t.fft_exp) +
+                                "` draws it: the strongest bin near the reference and the speed it gives."}};
+  } else {
+    doc["tone"] = nullptr;
+  }
+  doc["thumbnails"] = ordered_json::array();
+  for (const Thumbnail& t : content.thumbnails)
+    doc["thumbnails"].push_back({{"frame", t.frame}, {"time", t.time}, {"jpeg", base64(t.jpeg)}});
+  doc["thumbnails_note"] = content.thumbnails_note;
+  doc["config"] = content.config ? ordered_json(*content.config) : ordered_json(nullptr);
+  doc["csv_name"] = content.csv_name;
+  // A file name need not be UTF-8; its other bytes become U+FFFD.
+  const std::string text = doc.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(text.size());
+  for (char c : text) {
+    if (c == '<') safe += "\\u003c";
+    else safe += c;
+  }
+  return safe;
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    const bool two = i + 1 < bytes.size();
+    const uint32_t v = uint32_t{bytes[i]} << 16 | (two ? uint32_t{bytes[i + 1]} << 8 : 0);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += two ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,62 @@
+// What a flight report holds, as the page reads it: every frame as CSV (the
+// columns of `telemetry`'s pulse CSV, and the tone's where there is one) and
+// a summary document (JSON) of the rest.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/flight_analysis.h"
+#include "signal/frame_outcomes.h"
+
+namespace cli {
+
+struct Thumbnail {
+  int frame = 0;
+  double time = 0;  // seconds, the video's own
+  std::vector<uint8_t> jpeg;
+};
+
+// The Doppler readout of a tone channel, frame by frame.
+struct ToneTrack {
+  int stream = 0;
+  int channel = 1;
+  double ref_hz = 0;
+  int32_t ref_bin = 0;
+  int32_t fft_exp = 0;
+  std::vector<int32_t> peak;  // one per video frame, frame 0 first
+  std::vector<int32_t> speed;
+};
+
+struct ReportContent {
+  const FlightAnalysis* flight = nullptr;
+  std::optional<ToneTrack> tone;
+  std::vector<std::string> warnings;  // as the renders would print them, without the prefix
+  std::vector<Thumbnail> thumbnails;
+  std::string thumbnails_note;
+  std::optional<std::string> config;  // the gauge file `inspect --write-config` writes
+  std::string csv_name;               // what the page's download is called
+  std::string version;
+};
+
+// Frame n's time in seconds.
+double frame_time(const VideoInfo& vi, int n);
+
+// The chosen channel's analysed frames, tallied by the one rule of a decoded
+// frame (empty without a chosen channel).
+sig::DecodeTally decode_tally(const FlightAnalysis& flight);
+
+// A row for every video frame, frame 0 first: frame,time,channel_count,
+// ch1..ch10 as telemetry writes them (the cells of an unanalysed frame
+// empty), then peak_bin,speed with a tone.
+std::string report_csv(const FlightAnalysis& flight, const ToneTrack* tone);
+
+// The summary as JSON, with '<' written as \u003c so that it can stand inside
+// a <script> element whatever a file name holds.
+std::string report_summary_json(const ReportContent& content);
+
+std::string base64(const std::vector<uint8_t>& bytes);
+
+}  // namespace cli

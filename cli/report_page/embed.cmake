@@ -1,0 +1,16 @@
+# Writes OUT: the page's template, style and script as C++ string literals,
+# so the command carries its page and needs no file of its own at run time.
+set(body "// Made by cli/report_page/embed.cmake from the files beside it; do not edit.\nnamespace cli::report_assets {\n")
+foreach(pair "kPageHtml;page.html" "kPageCss;page.css" "kPageJs;page.js")
+  list(GET pair 0 name)
+  list(GET pair 1 file)
+  file(READ "${DIR}/${file}" text)
+  string(FIND "${text}" ")qvasset\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the literal's closing delimiter")
+  endif()
+  string(APPEND body "extern const char* const ${name};\nconst char* const ${name} = R\"qvasset(${text})qvasset\";\n")
+endforeach()
+string(APPEND body "}  // namespace cli::report_assets\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(RENAME "${OUT}.tmp" "${OUT}")

@@ -4,15 +4,15 @@
 
 namespace media {
 
-YuvEncoding yuv_encoding(AVColorSpace space, AVColorRange range, AVPixelFormat format) {
-  YuvEncoding e;
+colour::YuvEncoding yuv_encoding(AVColorSpace space, AVColorRange range, AVPixelFormat format) {
+  colour::YuvEncoding e;
   switch (space) {
-    case AVCOL_SPC_BT709: e.matrix = YuvMatrix::kBt709; break;
+    case AVCOL_SPC_BT709: e.matrix = colour::YuvMatrix::kBt709; break;
     case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: e.matrix = YuvMatrix::kBt2020; break;
-    case AVCOL_SPC_SMPTE240M: e.matrix = YuvMatrix::kSmpte240; break;
-    case AVCOL_SPC_FCC: e.matrix = YuvMatrix::kFcc; break;
-    default: e.matrix = YuvMatrix::kBt601; break;  // BT.470BG, SMPTE 170M, unspecified and the rest
+    case AVCOL_SPC_BT2020_CL: e.matrix = colour::YuvMatrix::kBt2020; break;
+    case AVCOL_SPC_SMPTE240M: e.matrix = colour::YuvMatrix::kSmpte240; break;
+    case AVCOL_SPC_FCC: e.matrix = colour::YuvMatrix::kFcc; break;
+    default: e.matrix = colour::YuvMatrix::kBt601; break;  // BT.470BG, SMPTE 170M, unspecified and the rest
   }
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
   const bool jpeg_format = desc && std::strncmp(desc->name, "yuvj", 4) == 0;
@@ -20,24 +20,24 @@ YuvEncoding yuv_encoding(AVColorSpace space, AVColorRange range, AVPixelFormat f
   return e;
 }
 
-int sws_colorspace(YuvMatrix matrix) {
+int sws_colorspace(colour::YuvMatrix matrix) {
   switch (matrix) {
-    case YuvMatrix::kBt709: return SWS_CS_ITU709;
-    case YuvMatrix::kBt2020: return SWS_CS_BT2020;
-    case YuvMatrix::kSmpte240: return SWS_CS_SMPTE240M;
-    case YuvMatrix::kFcc: return SWS_CS_FCC;
-    case YuvMatrix::kBt601: break;
+    case colour::YuvMatrix::kBt709: return SWS_CS_ITU709;
+    case colour::YuvMatrix::kBt2020: return SWS_CS_BT2020;
+    case colour::YuvMatrix::kSmpte240: return SWS_CS_SMPTE240M;
+    case colour::YuvMatrix::kFcc: return SWS_CS_FCC;
+    case colour::YuvMatrix::kBt601: break;
   }
   return SWS_CS_ITU601;
 }
 
-void set_sws_colours(SwsContext* context, YuvEncoding source, YuvEncoding destination) {
+void set_sws_colours(SwsContext* context, colour::YuvEncoding source, colour::YuvEncoding destination) {
   sws_setColorspaceDetails(context, sws_getCoefficients(sws_colorspace(source.matrix)), source.full_range ? 1 : 0,
                            sws_getCoefficients(sws_colorspace(destination.matrix)), destination.full_range ? 1 : 0, 0,
                            1 << 16, 1 << 16);
 }
 
-bool planar_yuv_layout(AVPixelFormat format, PlanarYuv* layout) {
+bool planar_yuv_layout(AVPixelFormat format, colour::PlanarYuv* layout) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
   if (!d || d->nb_components < 3) return false;
   if (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_FLOAT |
@@ -52,7 +52,7 @@ bool planar_yuv_layout(AVPixelFormat format, PlanarYuv* layout) {
     if (c.plane != i || c.offset != 0 || c.shift != 0 || c.depth != depth || c.step != (depth > 8 ? 2 : 1))
       return false;
   }
-  *layout = PlanarYuv{{nullptr, nullptr, nullptr}, {0, 0, 0}, depth, d->log2_chroma_w, d->log2_chroma_h};
+  *layout = colour::PlanarYuv{{nullptr, nullptr, nullptr}, {0, 0, 0}, depth, d->log2_chroma_w, d->log2_chroma_h};
   return true;
 }
 

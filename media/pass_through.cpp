@@ -68,13 +68,13 @@ void copy_area(const AVFrame* from, AVFrame* to, const PlaneLayout* planes, int 
 
 }  // namespace
 
-void copy_run(const AVFrame* from, AVFrame* to, const BlockRun& run) {
+void copy_run(const AVFrame* from, AVFrame* to, const colour::BlockRun& run) {
   PlaneLayout planes[4];
   const int count = plane_layouts(to, planes);
   copy_area(from, to, planes, count, run.x0, run.x1, run.y0, run.y1);
 }
 
-void assemble_pass_through(const PassThroughInput& in, AVFrame* out, ChangedBlocks& changed,
+void assemble_pass_through(const PassThroughInput& in, AVFrame* out, colour::ChangedBlocks& changed,
                            const RunConverter& convert, ParallelBands& bands) {
   const AVFrame* decoded = in.decoded;
   const int width = out->width, height = out->height;
@@ -103,7 +103,7 @@ void assemble_pass_through(const PassThroughInput& in, AVFrame* out, ChangedBloc
       for (int r = chunk_end - 1; r >= chunk_begin; --r) {
         uint8_t* flags = changed.flags.data() + static_cast<size_t>(r) * changed.columns;
         std::memset(flags, 0, changed.columns);
-        counts[r - chunk_begin] = mark_changed_row(in.module, in.module_pitch, in.given, in.given_pitch, width, height,
+        counts[r - chunk_begin] = colour::mark_changed_row(in.module, in.module_pitch, in.given, in.given_pitch, width, height,
                                                    r << log2_h, std::min(height, (r + 1) << log2_h), log2_w, flags);
         found += counts[r - chunk_begin];
       }
@@ -122,7 +122,7 @@ void assemble_pass_through(const PassThroughInput& in, AVFrame* out, ChangedBloc
           if (!kind)
             copy_area(decoded, out, planes, plane_count, x0, x1, y0, y1);
           else if (convert)
-            convert(BlockRun{x0, x1, y0, y1});
+            convert(colour::BlockRun{x0, x1, y0, y1});
         }
       }
     }

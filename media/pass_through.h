@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "colour/changed_blocks.h"
 #include "filter/host_interface.h"
-#include "media/changed_blocks.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/parallel_bands.h"
 
@@ -26,7 +26,7 @@ struct PassThrough {
   // picture and the runs of changed blocks, still to be converted into
   // `picture` (on the encode thread). Empty otherwise.
   PVideoFrame pending;
-  std::vector<BlockRun> pending_runs;
+  std::vector<colour::BlockRun> pending_runs;
 
   explicit operator bool() const { return picture != nullptr; }
 };
@@ -49,18 +49,18 @@ struct PassThroughInput {
 
 // Converts the module's picture into the output over one run of changed
 // blocks. Called from the band threads at once, for runs that never overlap.
-using RunConverter = std::function<void(const BlockRun&)>;
+using RunConverter = std::function<void(const colour::BlockRun&)>;
 
 // Fills `out` (the decoded picture's format and size) in one pass per block
 // row, over a band pool (the process's): compares the module's picture with the
 // given one, copies the decoded samples of every unchanged block and
 // converts each run of changed ones with `convert`; with no `convert` the
 // changed blocks are left for the caller. `changed` gets the flags.
-void assemble_pass_through(const PassThroughInput& in, AVFrame* out, ChangedBlocks& changed,
+void assemble_pass_through(const PassThroughInput& in, AVFrame* out, colour::ChangedBlocks& changed,
                            const RunConverter& convert, ParallelBands& bands = ParallelBands::shared());
 
 // Copies one run of blocks from `from` into `to`, every plane; both pictures
 // share a planar format and size.
-void copy_run(const AVFrame* from, AVFrame* to, const BlockRun& run);
+void copy_run(const AVFrame* from, AVFrame* to, const colour::BlockRun& run);
 
 }  // namespace media

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "colour/yuv_coefficients.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/parallel_bands.h"
-#include "media/yuv_coefficients.h"
 
 namespace media {
 
@@ -19,7 +19,7 @@ class RgbConverter {
   void convert(const AVFrame* picture, uint8_t* rgb32, int pitch);
 
  private:
-  void convert_with_swscale(const AVFrame* picture, YuvEncoding encoding, uint8_t* rgb32, int pitch);
+  void convert_with_swscale(const AVFrame* picture, colour::YuvEncoding encoding, uint8_t* rgb32, int pitch);
 
   int width_;
   int height_;

@@ -7,13 +7,13 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "colour/rgb_to_yuv420.h"
+#include "colour/rgba_to_yuva444.h"
 #include "media/alpha_formats.h"
 #include "media/colour_tags.h"
 #include "media/container_table.h"
 #include "media/encoder_pixel_format.h"
 #include "media/media_error.h"
-#include "media/rgb_to_yuv420.h"
-#include "media/rgba_to_yuva444.h"
 
 namespace media {
 
@@ -113,7 +113,7 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   } else if (input_rgb) {
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
-    encoding_ = YuvEncoding{};
+    encoding_ = colour::YuvEncoding{};
   } else {
     // The input's own matrix and range: an untouched picture goes back as it came.
     encoding_ = yuv_encoding(static_cast<AVColorSpace>(source.matrix), static_cast<AVColorRange>(source.range), input);
@@ -150,12 +150,12 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   packet_ = make_packet();
   own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
   own_alpha_kernel_ = c->pix_fmt == AV_PIX_FMT_YUVA444P10LE && source_format_ == AV_PIX_FMT_BGRA;
-  if (own_kernel_ || own_alpha_kernel_) to_yuv_ = rgb_to_yuv_weights(encoding_);
+  if (own_kernel_ || own_alpha_kernel_) to_yuv_ = colour::rgb_to_yuv_weights(encoding_);
   if (c->pix_fmt != source_format_ && !own_kernel_ && !own_alpha_kernel_) {
     scaler_.reset(sws_getContext(vi.width, vi.height, source_format_, vi.width, vi.height, c->pix_fmt,
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!scaler_) throw MediaError(std::string("cannot convert RGB pictures to ") + av_get_pix_fmt_name(c->pix_fmt));
-    set_sws_colours(scaler_.get(), YuvEncoding{encoding_.matrix, true}, encoding_);
+    set_sws_colours(scaler_.get(), colour::YuvEncoding{encoding_.matrix, true}, encoding_);
   }
 }
 
@@ -225,11 +225,11 @@ PassThrough VideoEncoder::prepare(const PVideoFrame& frame, const FrameOrigin& o
     // of its own columns; x0 is even.
     const uint8_t* rgb = frame->GetReadPtr();
     const int pitch = frame->GetPitch();
-    assemble_pass_through(in, p, blocks_, [&](const BlockRun& run) {
+    assemble_pass_through(in, p, blocks_, [&](const colour::BlockRun& run) {
       const int x0 = run.x0;
-      const Yuv420Planes planes{p->data[0] + x0, p->data[1] + x0 / 2, p->data[2] + x0 / 2,
+      const colour::Yuv420Planes planes{p->data[0] + x0, p->data[1] + x0 / 2, p->data[2] + x0 / 2,
                                 p->linesize[0],  p->linesize[1],      p->linesize[2]};
-      rgb32_to_yuv420(rgb + 4 * static_cast<ptrdiff_t>(x0), pitch, run.x1 - x0, p->height, planes, to_yuv_, run.y0,
+      colour::rgb32_to_yuv420(rgb + 4 * static_cast<ptrdiff_t>(x0), pitch, run.x1 - x0, p->height, planes, to_yuv_, run.y0,
                       run.y1);
     });
   } else {
@@ -239,7 +239,7 @@ PassThrough VideoEncoder::prepare(const PVideoFrame& frame, const FrameOrigin& o
     assemble_pass_through(in, p, blocks_, nullptr);
     if (blocks_.changed) {
       pass.pending = frame;
-      pass.pending_runs = block_runs(blocks_, c->width, c->height);
+      pass.pending_runs = colour::block_runs(blocks_, c->width, c->height);
     }
   }
   pass.changed = blocks_.changed;
@@ -260,7 +260,7 @@ void VideoEncoder::send(PassThrough& pass, int64_t pts, const PacketSink& sink) 
     if (!converted_) converted_ = encoder_picture(context_.get());
     AVFrame* whole = converted_.get();
     convert(*pass.pending, whole);
-    for (const BlockRun& run : pass.pending_runs) copy_run(whole, p, run);
+    for (const colour::BlockRun& run : pass.pending_runs) copy_run(whole, p, run);
   }
   encode_picture(p, pts, sink);
 }
@@ -283,15 +283,15 @@ void VideoEncoder::convert(const VideoFrame& frame, AVFrame* p) {
   const int pitch = frame.GetPitch();
   const uint8_t* bottom_up_top = frame.GetReadPtr() + static_cast<ptrdiff_t>(height - 1) * pitch;
   if (own_kernel_) {
-    const Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
+    const colour::Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
     ParallelBands::shared().run(height, [&](int first, int last) {
-      rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
+      colour::rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
     });
   } else if (own_alpha_kernel_) {
-    const Yuva444Planes planes{p->data[0],     p->data[1],     p->data[2],     p->data[3],
+    const colour::Yuva444Planes planes{p->data[0],     p->data[1],     p->data[2],     p->data[3],
                                p->linesize[0], p->linesize[1], p->linesize[2], p->linesize[3]};
     ParallelBands::shared().run(height, [&](int first, int last) {
-      rgba_to_yuva444p10(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
+      colour::rgba_to_yuva444p10(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
     });
   } else if (!scaler_) {
     const size_t row = static_cast<size_t>(p->width) * 4;

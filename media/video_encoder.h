@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "colour/yuv_coefficients.h"
 #include "filter/host_interface.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/frame_origin.h"
 #include "media/parallel_bands.h"
 #include "media/pass_through.h"
 #include "media/writer.h"
-#include "media/yuv_coefficients.h"
 
 namespace media {
 
@@ -58,12 +58,12 @@ class VideoEncoder {
   // prepare()'s own: the pictures it fills, each handed out while the queue
   // or the encoder holds it, and the flags of the last comparison.
   std::vector<Frame> spares_;
-  ChangedBlocks blocks_;
+  colour::ChangedBlocks blocks_;
   Scaler scaler_;
-  YuvEncoding encoding_;  // the matrix and range of a YUV output
+  colour::YuvEncoding encoding_;  // the matrix and range of a YUV output
   bool own_kernel_ = false;
   bool own_alpha_kernel_ = false;  // BGRA to yuva444p10le in bands
-  RgbToYuvWeights to_yuv_{};
+  colour::RgbToYuvWeights to_yuv_{};
   bool interlaced_ = false;
   bool top_field_first_ = false;
 };

@@ -12,8 +12,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "media/rgb_to_yuv420.h"
-#include "media/yuv420_to_rgb32.h"
+#include "colour/rgb_to_yuv420.h"
+#include "colour/yuv420_to_rgb32.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 void BM_Yuv420ToRgb32(benchmark::State& state) {
   Planes in;
   std::vector<uint8_t> rgb(kPitch * kHeight);
-  const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights({media::YuvMatrix::kBt709, false});
+  const colour::YuvToRgbWeights weights = colour::yuv_to_rgb_weights({colour::YuvMatrix::kBt709, false});
   for (auto _ : state) {
-    media::yuv420_to_rgb32(in.y.data(), kWidth, in.u.data(), kWidth / 2, in.v.data(), kWidth / 2, kWidth, kHeight,
+    colour::yuv420_to_rgb32(in.y.data(), kWidth, in.u.data(), kWidth / 2, in.v.data(), kWidth / 2, kWidth, kHeight,
                            rgb.data(), kPitch, weights);
     benchmark::ClobberMemory();
   }
@@ -55,10 +55,10 @@ void BM_Rgb32ToYuv420(benchmark::State& state) {
   std::vector<uint8_t> rgb(kPitch * kHeight);
   std::mt19937 random(9);
   for (uint8_t& b : rgb) b = static_cast<uint8_t>(random());
-  const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights({media::YuvMatrix::kBt709, false});
-  const media::Yuv420Planes planes{out.y.data(), out.u.data(), out.v.data(), kWidth, kWidth / 2, kWidth / 2};
+  const colour::RgbToYuvWeights weights = colour::rgb_to_yuv_weights({colour::YuvMatrix::kBt709, false});
+  const colour::Yuv420Planes planes{out.y.data(), out.u.data(), out.v.data(), kWidth, kWidth / 2, kWidth / 2};
   for (auto _ : state) {
-    media::rgb32_to_yuv420(rgb.data(), kPitch, kWidth, kHeight, planes, weights);
+    colour::rgb32_to_yuv420(rgb.data(), kPitch, kWidth, kHeight, planes, weights);
     benchmark::ClobberMemory();
   }
 }
@@ -89,7 +89,7 @@ void BM_Swscale(benchmark::State& state, bool to_rgb) {
   }
   sws_freeContext(sws);
 }
-BENCHMARK_CAPTURE(BM_Swscale, yuv420_to_rgb32, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Swscale, rgb32_to_yuv420, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Swscale, colour::yuv420_to_rgb32, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Swscale, colour::rgb32_to_yuv420, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace

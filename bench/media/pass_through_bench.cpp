@@ -25,13 +25,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "media/changed_blocks.h"
+#include "colour/changed_blocks.h"
+#include "colour/planar_yuv_to_rgb32.h"
+#include "colour/rgb_to_yuv420.h"
+#include "colour/yuv420_to_rgb32.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/parallel_bands.h"
 #include "media/pass_through.h"
-#include "media/planar_yuv_to_rgb32.h"
-#include "media/rgb_to_yuv420.h"
-#include "media/yuv420_to_rgb32.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ media::Frame yuv420_frame(uint32_t seed) {
 
 std::vector<uint8_t> rgb_of(const AVFrame* f) {
   std::vector<uint8_t> rgb(kRgbBytes);
-  media::yuv420_to_rgb32(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2], kWidth,
-                         kHeight, rgb.data(), kPitch, media::yuv_to_rgb_weights({}));
+  colour::yuv420_to_rgb32(f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2], f->linesize[2], kWidth,
+                         kHeight, rgb.data(), kPitch, colour::yuv_to_rgb_weights({}));
   return rgb;
 }
 
@@ -115,10 +115,10 @@ struct Pairs {
 void BM_ChangedBlocks(benchmark::State& state) {
   const int cycle = static_cast<int>(state.range(1));
   Pairs pairs(static_cast<int>(state.range(0)), cycle);
-  media::ChangedBlocks blocks;
+  colour::ChangedBlocks blocks;
   int i = 0;
   for (auto _ : state) {
-    media::find_changed_blocks(pairs.module[i].data(), kPitch, pairs.given[i].data(), kPitch, kWidth, kHeight, 1, 1,
+    colour::find_changed_blocks(pairs.module[i].data(), kPitch, pairs.given[i].data(), kPitch, kWidth, kHeight, 1, 1,
                                blocks);
     benchmark::DoNotOptimize(blocks.changed);
     i = (i + 1) % cycle;
@@ -132,19 +132,19 @@ BENCHMARK(BM_ChangedBlocks)->ArgsProduct({{0, 5, 20}, {kCycle, 1}})->Unit(benchm
 void BM_PassThrough(benchmark::State& state) {
   const int cycle = static_cast<int>(state.range(1));
   Pairs pairs(static_cast<int>(state.range(0)), cycle);
-  const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights({});
+  const colour::RgbToYuvWeights weights = colour::rgb_to_yuv_weights({});
   std::vector<media::Frame> out;
   for (int i = 0; i < cycle; ++i) out.push_back(yuv420_frame(99));
-  media::ChangedBlocks blocks;
+  colour::ChangedBlocks blocks;
   int i = 0;
   for (auto _ : state) {
     AVFrame* p = out[i].get();
     const uint8_t* rgb = pairs.module[i].data();
     const media::PassThroughInput in{rgb, kPitch, pairs.given[i].data(), kPitch, pairs.decoded[i].get()};
-    media::assemble_pass_through(in, p, blocks, [&](const media::BlockRun& run) {
-      const media::Yuv420Planes planes{p->data[0] + run.x0, p->data[1] + run.x0 / 2, p->data[2] + run.x0 / 2,
+    media::assemble_pass_through(in, p, blocks, [&](const colour::BlockRun& run) {
+      const colour::Yuv420Planes planes{p->data[0] + run.x0, p->data[1] + run.x0 / 2, p->data[2] + run.x0 / 2,
                                        p->linesize[0],      p->linesize[1],          p->linesize[2]};
-      media::rgb32_to_yuv420(rgb + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, weights, run.y0, run.y1);
+      colour::rgb32_to_yuv420(rgb + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, weights, run.y0, run.y1);
     });
     benchmark::ClobberMemory();
     i = (i + 1) % cycle;
@@ -167,12 +167,12 @@ void BM_InRenderOrder(benchmark::State& state) {
   const bool pass = state.range(0) != 0;
   const int percent = static_cast<int>(state.range(1));
   Pairs pairs(0);
-  const media::YuvToRgbWeights to_rgb = media::yuv_to_rgb_weights({});
-  const media::RgbToYuvWeights to_yuv = media::rgb_to_yuv_weights({});
+  const colour::YuvToRgbWeights to_rgb = colour::yuv_to_rgb_weights({});
+  const colour::RgbToYuvWeights to_yuv = colour::rgb_to_yuv_weights({});
   std::vector<std::vector<uint8_t>> given(kCycle, std::vector<uint8_t>(kRgbBytes)), module = given;
   std::vector<media::Frame> out;
   for (int i = 0; i < kCycle; ++i) out.push_back(yuv420_frame(99));
-  media::ChangedBlocks blocks;
+  colour::ChangedBlocks blocks;
   media::ParallelBands& pool = media::ParallelBands::shared();
   int i = 0;
   for (auto _ : state) {
@@ -181,7 +181,7 @@ void BM_InRenderOrder(benchmark::State& state) {
     uint8_t* g = given[i].data();
     uint8_t* m = module[i].data();
     pool.run(kHeight, [&](int first, int last) {
-      media::yuv420_to_rgb32(d->data[0], d->linesize[0], d->data[1], d->linesize[1], d->data[2], d->linesize[2],
+      colour::yuv420_to_rgb32(d->data[0], d->linesize[0], d->data[1], d->linesize[1], d->data[2], d->linesize[2],
                              kWidth, kHeight, g, kPitch, to_rgb, first, last);
     });
     if (pass) {
@@ -190,10 +190,10 @@ void BM_InRenderOrder(benchmark::State& state) {
       state.ResumeTiming();
       AVFrame* p = out[i].get();
       const media::PassThroughInput in{m, kPitch, g, kPitch, d};
-      media::assemble_pass_through(in, p, blocks, [&](const media::BlockRun& run) {
-        const media::Yuv420Planes planes{p->data[0] + run.x0, p->data[1] + run.x0 / 2, p->data[2] + run.x0 / 2,
+      media::assemble_pass_through(in, p, blocks, [&](const colour::BlockRun& run) {
+        const colour::Yuv420Planes planes{p->data[0] + run.x0, p->data[1] + run.x0 / 2, p->data[2] + run.x0 / 2,
                                          p->linesize[0],      p->linesize[1],          p->linesize[2]};
-        media::rgb32_to_yuv420(m + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, to_yuv, run.y0, run.y1);
+        colour::rgb32_to_yuv420(m + 4 * run.x0, kPitch, run.x1 - run.x0, kHeight, planes, to_yuv, run.y0, run.y1);
       });
     } else {
       state.ResumeTiming();
@@ -215,14 +215,14 @@ BENCHMARK(BM_InRenderOrder)
 // What it replaces: the whole picture converted back, on one thread.
 void BM_WholeBackConversion(benchmark::State& state) {
   Pairs pairs(5);
-  const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights({});
+  const colour::RgbToYuvWeights weights = colour::rgb_to_yuv_weights({});
   std::vector<media::Frame> out;
   for (int i = 0; i < kCycle; ++i) out.push_back(yuv420_frame(99));
   int i = 0;
   for (auto _ : state) {
     AVFrame* p = out[i].get();
-    const media::Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
-    media::rgb32_to_yuv420(pairs.module[i].data(), kPitch, kWidth, kHeight, planes, weights);
+    const colour::Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
+    colour::rgb32_to_yuv420(pairs.module[i].data(), kPitch, kWidth, kHeight, planes, weights);
     benchmark::ClobberMemory();
     i = (i + 1) % kCycle;
   }
@@ -237,15 +237,15 @@ BENCHMARK(BM_WholeBackConversion)->Unit(benchmark::kMillisecond);
 void BM_RoundTripFloor(benchmark::State& state) {
   Pairs pairs(0);
   std::vector<std::vector<uint8_t>> rgb(kCycle, std::vector<uint8_t>(kRgbBytes)), copy = rgb;
-  const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights({media::YuvMatrix::kBt709, false});
-  media::ChangedBlocks blocks;
+  const colour::YuvToRgbWeights weights = colour::yuv_to_rgb_weights({colour::YuvMatrix::kBt709, false});
+  colour::ChangedBlocks blocks;
   int i = 0;
   for (auto _ : state) {
     const AVFrame* p = pairs.decoded[i].get();
-    media::yuv420_to_rgb32(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2], kWidth,
+    colour::yuv420_to_rgb32(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2], kWidth,
                            kHeight, rgb[i].data(), kPitch, weights);
     std::memcpy(copy[i].data(), rgb[i].data(), kRgbBytes);
-    media::find_changed_blocks(copy[i].data(), kPitch, rgb[i].data(), kPitch, kWidth, kHeight, 1, 1, blocks);
+    colour::find_changed_blocks(copy[i].data(), kPitch, rgb[i].data(), kPitch, kWidth, kHeight, 1, 1, blocks);
     benchmark::DoNotOptimize(blocks.changed);
     i = (i + 1) % kCycle;
   }
@@ -268,13 +268,13 @@ struct Forward {
 void BM_ForwardOwnKernel(benchmark::State& state) {
   Forward f;
   const bool pooled = state.range(0) != 0;
-  const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights({media::YuvMatrix::kBt709, false});
+  const colour::YuvToRgbWeights weights = colour::yuv_to_rgb_weights({colour::YuvMatrix::kBt709, false});
   int i = 0;
   for (auto _ : state) {
     const AVFrame* p = f.in[i].get();
     uint8_t* rgb = f.rgb[i].data();
     auto job = [&](int first, int last) {
-      media::yuv420_to_rgb32(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2],
+      colour::yuv420_to_rgb32(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2],
                              kWidth, kHeight, rgb, kPitch, weights, first, last);
     };
     if (pooled)
@@ -305,15 +305,15 @@ void BM_ForwardPlanar(benchmark::State& state) {
     planes.push_back(std::move(p));
   }
   std::vector<std::vector<uint8_t>> rgb(kCycle, std::vector<uint8_t>(kRgbBytes));
-  const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights({media::YuvMatrix::kBt709, false}, depth);
+  const colour::YuvToRgbWeights weights = colour::yuv_to_rgb_weights({colour::YuvMatrix::kBt709, false}, depth);
   int i = 0;
   for (auto _ : state) {
-    const media::PlanarYuv in{{planes[3 * i].data(), planes[3 * i + 1].data(), planes[3 * i + 2].data()},
+    const colour::PlanarYuv in{{planes[3 * i].data(), planes[3 * i + 1].data(), planes[3 * i + 2].data()},
                               {kWidth * bytes, kWidth / 2 * bytes, kWidth / 2 * bytes},
                               depth,
                               1,
                               sy};
-    media::planar_yuv_to_rgb32(in, kWidth, kHeight, rgb[i].data(), kPitch, weights);
+    colour::planar_yuv_to_rgb32(in, kWidth, kHeight, rgb[i].data(), kPitch, weights);
     benchmark::ClobberMemory();
     i = (i + 1) % kCycle;
   }

@@ -159,19 +159,19 @@ TEST_P(AssemblyFormats, CopiesUnchangedBlocksAndHandsOnTheChangedOnes) {
   pixel(5, a.height / 2)[3] ^= 0xFF;
 
   const media::PassThroughInput in{module.data(), pitch, given.data(), pitch, decoded.get()};
-  media::ChangedBlocks changed, plain;
+  colour::ChangedBlocks changed, plain;
   std::mutex mutex;
-  std::vector<media::BlockRun> runs;
+  std::vector<colour::BlockRun> runs;
   media::ParallelBands pool(3);
   media::assemble_pass_through(
       in, out.get(), changed,
-      [&](const media::BlockRun& run) {
+      [&](const colour::BlockRun& run) {
         std::lock_guard lock(mutex);
         runs.push_back(run);
       },
       pool);
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(a.format);
-  media::find_changed_blocks(module.data(), pitch, given.data(), pitch, a.width, a.height, d->log2_chroma_w,
+  colour::find_changed_blocks(module.data(), pitch, given.data(), pitch, a.width, a.height, d->log2_chroma_w,
                              d->log2_chroma_h, plain);
   ASSERT_EQ(changed.flags, plain.flags);
   EXPECT_EQ(changed.changed, plain.changed);
@@ -179,7 +179,7 @@ TEST_P(AssemblyFormats, CopiesUnchangedBlocksAndHandsOnTheChangedOnes) {
 
   // Each changed block in exactly one run, and only changed blocks.
   std::vector<int> seen(changed.flags.size(), 0);
-  for (const media::BlockRun& run : runs) {
+  for (const colour::BlockRun& run : runs) {
     const int row = run.y0 >> changed.log2_h;
     EXPECT_EQ(run.y0, row << changed.log2_h);
     EXPECT_EQ(run.y1, std::min(a.height, (row + 1) << changed.log2_h));

@@ -1,4 +1,4 @@
-#include "media/changed_blocks.h"
+#include "colour/changed_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ TEST_P(ChangedBlocksCases, FlagsTheBlockOfTheChangedPixel) {
   const Case& c = GetParam();
   Picture a(131, 7), b(131, 7);  // odd sizes: a partial last block each way, and a tail past the last pair
   b.at(c.x, c.y)[c.byte] ^= 0x01;
-  media::ChangedBlocks blocks;
-  media::find_changed_blocks(a.bytes.data(), a.pitch, b.bytes.data(), b.pitch, a.width, a.height, c.log2_w, c.log2_h,
+  colour::ChangedBlocks blocks;
+  colour::find_changed_blocks(a.bytes.data(), a.pitch, b.bytes.data(), b.pitch, a.width, a.height, c.log2_w, c.log2_h,
                              blocks);
   EXPECT_EQ(blocks.columns, (131 + (1 << c.log2_w) - 1) >> c.log2_w);
   EXPECT_EQ(blocks.rows, (7 + (1 << c.log2_h) - 1) >> c.log2_h);
@@ -39,7 +39,7 @@ TEST_P(ChangedBlocksCases, FlagsTheBlockOfTheChangedPixel) {
     for (int col = 0; col < blocks.columns; ++col)
       EXPECT_EQ(blocks.at(col, r), col == c.column && r == c.row) << "block " << col << "," << r;
   EXPECT_EQ(blocks.changed, c.column >= 0 ? 1 : 0);
-  const std::vector<media::BlockRun> runs = media::block_runs(blocks, a.width, a.height);
+  const std::vector<colour::BlockRun> runs = colour::block_runs(blocks, a.width, a.height);
   if (c.column < 0) {
     EXPECT_TRUE(runs.empty());
   } else {

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "media/planar_yuv_to_rgb32.h"
-#include "media/rgb_to_yuv420.h"
-#include "media/yuv420_to_rgb32.h"
+#include "colour/planar_yuv_to_rgb32.h"
+#include "colour/rgb_to_yuv420.h"
+#include "colour/yuv420_to_rgb32.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -17,8 +17,8 @@ extern "C" {
 
 namespace {
 
-using media::YuvEncoding;
-using media::YuvMatrix;
+using colour::YuvEncoding;
+using colour::YuvMatrix;
 
 struct Yuv8 {
   int w, h;
@@ -39,8 +39,8 @@ Yuv8 random_picture(int w, int h, bool full_range, unsigned seed) {
 
 std::vector<uint8_t> to_rgb(const Yuv8& p, YuvEncoding e) {
   std::vector<uint8_t> rgb(static_cast<size_t>(p.w) * 4 * p.h);
-  media::yuv420_to_rgb32(p.y.data(), p.w, p.u.data(), p.w / 2, p.v.data(), p.w / 2, p.w, p.h, rgb.data(), p.w * 4,
-                         media::yuv_to_rgb_weights(e));
+  colour::yuv420_to_rgb32(p.y.data(), p.w, p.u.data(), p.w / 2, p.v.data(), p.w / 2, p.w, p.h, rgb.data(), p.w * 4,
+                         colour::yuv_to_rgb_weights(e));
   return rgb;
 }
 
@@ -58,8 +58,8 @@ TEST_P(EveryEncoding, RoundTripIsExactInsideTheCube) {
   Yuv8 in = random_picture(192, 96, e.full_range, 11);
   std::vector<uint8_t> rgb = to_rgb(in, e);
   Yuv8 out(in.w, in.h);
-  media::rgb32_to_yuv420(rgb.data(), in.w * 4, in.w, in.h, {out.y.data(), out.u.data(), out.v.data(), in.w, in.w / 2, in.w / 2},
-                         media::rgb_to_yuv_weights(e));
+  colour::rgb32_to_yuv420(rgb.data(), in.w * 4, in.w, in.h, {out.y.data(), out.u.data(), out.v.data(), in.w, in.w / 2, in.w / 2},
+                         colour::rgb_to_yuv_weights(e));
   EXPECT_EQ(out.y, in.y);
   EXPECT_EQ(out.u, in.u);
   EXPECT_EQ(out.v, in.v);
@@ -112,8 +112,8 @@ TEST(PlanarYuvToRgb32, DeepSamplesAgreeWithTheirEightBitValues) {
   const std::vector<uint8_t> expected = to_rgb(in, e);
 
   std::vector<uint8_t> rgb(expected.size());
-  media::PlanarYuv eight{{in.y.data(), in.u.data(), in.v.data()}, {w, w / 2, w / 2}, 8, 1, 1};
-  media::planar_yuv_to_rgb32(eight, w, h, rgb.data(), w * 4, media::yuv_to_rgb_weights(e, 8));
+  colour::PlanarYuv eight{{in.y.data(), in.u.data(), in.v.data()}, {w, w / 2, w / 2}, 8, 1, 1};
+  colour::planar_yuv_to_rgb32(eight, w, h, rgb.data(), w * 4, colour::yuv_to_rgb_weights(e, 8));
   EXPECT_EQ(rgb, expected);
 
   auto widen = [](const std::vector<uint8_t>& p) {
@@ -122,14 +122,14 @@ TEST(PlanarYuvToRgb32, DeepSamplesAgreeWithTheirEightBitValues) {
     return out;
   };
   std::vector<uint16_t> y10 = widen(in.y), u10 = widen(in.u), v10 = widen(in.v);
-  media::PlanarYuv ten{{reinterpret_cast<uint8_t*>(y10.data()), reinterpret_cast<uint8_t*>(u10.data()),
+  colour::PlanarYuv ten{{reinterpret_cast<uint8_t*>(y10.data()), reinterpret_cast<uint8_t*>(u10.data()),
                         reinterpret_cast<uint8_t*>(v10.data())},
                        {2 * w, w, w},
                        10,
                        1,
                        1};
   std::fill(rgb.begin(), rgb.end(), 0xEE);
-  media::planar_yuv_to_rgb32(ten, w, h, rgb.data(), w * 4, media::yuv_to_rgb_weights(e, 10));
+  colour::planar_yuv_to_rgb32(ten, w, h, rgb.data(), w * 4, colour::yuv_to_rgb_weights(e, 10));
   EXPECT_EQ(rgb, expected);
 }
 
@@ -137,17 +137,17 @@ TEST(PlanarYuvToRgb32, DeepSamplesAgreeWithTheirEightBitValues) {
 // quarter step up lands where 8-bit arithmetic with a fraction would.
 TEST(PlanarYuvToRgb32, LowBitsRoundRatherThanTruncate) {
   const YuvEncoding e{YuvMatrix::kBt601, false};
-  const auto weights = media::yuv_to_rgb_weights(e, 10);
+  const auto weights = colour::yuv_to_rgb_weights(e, 10);
   for (int luma = 64; luma <= 940; ++luma) {
     uint16_t y[2] = {static_cast<uint16_t>(luma), static_cast<uint16_t>(luma)};
     uint16_t c = 512;
-    media::PlanarYuv in{{reinterpret_cast<uint8_t*>(y), reinterpret_cast<uint8_t*>(&c), reinterpret_cast<uint8_t*>(&c)},
+    colour::PlanarYuv in{{reinterpret_cast<uint8_t*>(y), reinterpret_cast<uint8_t*>(&c), reinterpret_cast<uint8_t*>(&c)},
                         {4, 2, 2},
                         10,
                         1,
                         0};
     uint8_t rgb[8] = {};
-    media::planar_yuv_to_rgb32(in, 2, 1, rgb, 8, weights);
+    colour::planar_yuv_to_rgb32(in, 2, 1, rgb, 8, weights);
     const double exact = (luma - 64) * 255.0 / 876.0;
     ASSERT_LE(std::abs(rgb[1] - exact), 0.5 + 1e-3) << luma;
   }

@@ -1,11 +1,11 @@
-#include "media/changed_blocks.h"
+#include "colour/changed_blocks.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 
-namespace media {
+namespace colour {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::vector<BlockRun> block_runs(const ChangedBlocks& blocks, int width, int hei
   return runs;
 }
 
-}  // namespace media
+}  // namespace colour

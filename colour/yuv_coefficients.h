@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace media {
+namespace colour {
 
 // The luma weights (Kr, Kb) of each matrix FFmpeg's converter knows.
 enum class YuvMatrix { kBt601, kBt709, kBt2020, kSmpte240, kFcc };
@@ -39,4 +39,4 @@ struct RgbToYuvWeights {
 };
 RgbToYuvWeights rgb_to_yuv_weights(YuvEncoding encoding);
 
-}  // namespace media
+}  // namespace colour

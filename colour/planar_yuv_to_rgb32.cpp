@@ -1,4 +1,4 @@
-#include "media/planar_yuv_to_rgb32.h"
+#include "colour/planar_yuv_to_rgb32.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "media/colour_dsp.h"
+#include "colour/colour_dsp.h"
 
-namespace media {
+namespace colour {
 
 namespace {
 
@@ -126,4 +126,4 @@ void planar_yuv_to_rgb32(const PlanarYuv& in, int width, int height, uint8_t* rg
   colour_dsp().planar_yuv_to_rgb32(in, width, height, rgb, pitch, weights, first, last);
 }
 
-}  // namespace media
+}  // namespace colour

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "media/yuv_coefficients.h"
+#include "colour/yuv_coefficients.h"
 
-namespace media {
+namespace colour {
 
 struct Yuva444Planes {
   uint8_t* y;  // 16-bit little-endian samples of 10 bits
@@ -25,4 +25,4 @@ struct Yuva444Planes {
 void rgba_to_yuva444p10(const uint8_t* rgba, int pitch, int width, int height, const Yuva444Planes& out,
                         const RgbToYuvWeights& weights, int first = 0, int last = -1);
 
-}  // namespace media
+}  // namespace colour

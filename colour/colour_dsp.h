@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "media/planar_yuv_to_rgb32.h"
-#include "media/rgb_to_yuv420.h"
-#include "media/yuv420_to_rgb32.h"
+#include "colour/planar_yuv_to_rgb32.h"
+#include "colour/rgb_to_yuv420.h"
+#include "colour/yuv420_to_rgb32.h"
 
-namespace media {
+namespace colour {
 
 struct ColourDsp {
   void (*rgb32_to_yuv420)(const uint8_t* rgb, int pitch, int width, int height, const Yuv420Planes& out,
@@ -47,4 +47,4 @@ void planar_yuv_to_rgb32_plain(const PlanarYuv& in, int width, int height, uint8
 void planar_yuv_to_rgb32_avx2(const PlanarYuv& in, int width, int height, uint8_t* rgb, int pitch,
                               const YuvToRgbWeights& weights, int first, int last);
 
-}  // namespace media
+}  // namespace colour

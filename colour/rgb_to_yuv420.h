@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "media/yuv_coefficients.h"
+#include "colour/yuv_coefficients.h"
 
-namespace media {
+namespace colour {
 
 struct Yuv420Planes {
   uint8_t* y;
@@ -26,4 +26,4 @@ struct Yuv420Planes {
 void rgb32_to_yuv420(const uint8_t* rgb, int pitch, int width, int height, const Yuv420Planes& out,
                      const RgbToYuvWeights& weights, int first = 0, int last = -1);
 
-}  // namespace media
+}  // namespace colour

@@ -1,11 +1,11 @@
-#include "media/rgba_to_yuva444.h"
+#include "colour/rgba_to_yuva444.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
 
-namespace media {
+namespace colour {
 
 namespace {
 
@@ -44,4 +44,4 @@ void rgba_to_yuva444p10(const uint8_t* rgba, int pitch, int width, int height, c
   }
 }
 
-}  // namespace media
+}  // namespace colour

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace media {
+namespace colour {
 
 struct ChangedBlocks {
   int log2_w = 1, log2_h = 1;  // the block's size, as powers of two
@@ -44,4 +44,4 @@ int mark_changed_row(const uint8_t* a, int a_pitch, const uint8_t* b, int b_pitc
 // The runs of changed (or, with changed = false, unchanged) blocks, row by row.
 std::vector<BlockRun> block_runs(const ChangedBlocks& blocks, int width, int height, bool changed = true);
 
-}  // namespace media
+}  // namespace colour

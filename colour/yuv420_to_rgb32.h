@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "media/yuv_coefficients.h"
+#include "colour/yuv_coefficients.h"
 
-namespace media {
+namespace colour {
 
 // Lines [first, last) of a width x height picture (top-down numbers, first
 // even) into the RGB32 buffer whose bottom line is at `rgb`. The weights are
@@ -21,4 +21,4 @@ void yuv420_to_rgb32(const uint8_t* y, int y_pitch, const uint8_t* u, int u_pitc
                      int width, int height, uint8_t* rgb, int pitch, const YuvToRgbWeights& weights, int first = 0,
                      int last = -1);
 
-}  // namespace media
+}  // namespace colour

@@ -1,4 +1,4 @@
-#include "media/yuv420_to_rgb32.h"
+#include "colour/yuv420_to_rgb32.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "media/colour_dsp.h"
+#include "colour/colour_dsp.h"
 
-namespace media {
+namespace colour {
 
 // The body of every version below: the compiler vectorises it once per target.
 static inline __attribute__((always_inline)) void yuv420_to_rgb32_lines(const uint8_t* y, int y_pitch, const uint8_t* u,
@@ -87,4 +87,4 @@ void yuv420_to_rgb32(const uint8_t* y, int y_pitch, const uint8_t* u, int u_pitc
   colour_dsp().yuv420_to_rgb32(y, y_pitch, u, u_pitch, v, v_pitch, width, height, rgb, pitch, weights, first, last);
 }
 
-}  // namespace media
+}  // namespace colour

@@ -1,8 +1,8 @@
-#include "media/yuv_coefficients.h"
+#include "colour/yuv_coefficients.h"
 
 #include <cmath>
 
-namespace media {
+namespace colour {
 
 namespace {
 
@@ -65,4 +65,4 @@ RgbToYuvWeights rgb_to_yuv_weights(YuvEncoding e) {
   return w;
 }
 
-}  // namespace media
+}  // namespace colour

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "media/yuv_coefficients.h"
+#include "colour/yuv_coefficients.h"
 
-namespace media {
+namespace colour {
 
 struct PlanarYuv {
   const uint8_t* plane[3];  // Y, U, V
@@ -24,4 +24,4 @@ struct PlanarYuv {
 void planar_yuv_to_rgb32(const PlanarYuv& in, int width, int height, uint8_t* rgb, int pitch,
                          const YuvToRgbWeights& weights, int first = 0, int last = -1);
 
-}  // namespace media
+}  // namespace colour

@@ -1,8 +1,8 @@
-#include "media/colour_dsp.h"
+#include "colour/colour_dsp.h"
 
 #include "base/cpu_flags.h"
 
-namespace media {
+namespace colour {
 
 ColourDsp colour_dsp_for(uint32_t flags) {
   flags &= base::cpu_flags();
@@ -25,4 +25,4 @@ const ColourDsp& colour_dsp() {
   return dsp;
 }
 
-}  // namespace media
+}  // namespace colour

@@ -1,11 +1,11 @@
-#include "media/rgb_to_yuv420.h"
+#include "colour/rgb_to_yuv420.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "media/yuv420_to_rgb32.h"
+#include "colour/yuv420_to_rgb32.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -13,14 +13,14 @@ extern "C" {
 
 namespace {
 
-const media::RgbToYuvWeights kBt601 = media::rgb_to_yuv_weights({});
-const media::YuvToRgbWeights kBt601Inverse = media::yuv_to_rgb_weights({});
+const colour::RgbToYuvWeights kBt601 = colour::rgb_to_yuv_weights({});
+const colour::YuvToRgbWeights kBt601Inverse = colour::yuv_to_rgb_weights({});
 
 struct Picture {
   int width, height, pitch;
   std::vector<uint8_t> rgb;  // bottom line first
   std::vector<uint8_t> y, u, v;
-  media::Yuv420Planes planes() { return {y.data(), u.data(), v.data(), width, (width + 1) / 2, (width + 1) / 2}; }
+  colour::Yuv420Planes planes() { return {y.data(), u.data(), v.data(), width, (width + 1) / 2, (width + 1) / 2}; }
   Picture(int w, int h) : width(w), height(h), pitch(w * 4 + 12), rgb(static_cast<size_t>(pitch) * h) {
     y.assign(static_cast<size_t>(w) * h, 0);
     u.assign(static_cast<size_t>((w + 1) / 2) * ((h + 1) / 2), 0);
@@ -42,7 +42,7 @@ TEST(RgbToYuv420, FlatColours) {
         uint8_t* px = p.pixel(x, line);
         px[0] = c.b, px[1] = c.g, px[2] = c.r, px[3] = 77;  // the fourth byte plays no part
       }
-    media::rgb32_to_yuv420(p.rgb.data(), p.pitch, 6, 4, p.planes(), kBt601);
+    colour::rgb32_to_yuv420(p.rgb.data(), p.pitch, 6, 4, p.planes(), kBt601);
     for (uint8_t y : p.y) ASSERT_EQ(y, c.y) << int(c.r) << "," << int(c.g) << "," << int(c.b);
     for (uint8_t u : p.u) ASSERT_EQ(u, c.u);
     for (uint8_t v : p.v) ASSERT_EQ(v, c.v);
@@ -59,7 +59,7 @@ TEST(RgbToYuv420, OrientationAndOddEdges) {
       const uint8_t grey = static_cast<uint8_t>(line == 0 ? 255 : 0);  // white top line
       px[0] = px[1] = px[2] = grey;
     }
-  media::rgb32_to_yuv420(p.rgb.data(), p.pitch, 3, 3, p.planes(), kBt601);
+  colour::rgb32_to_yuv420(p.rgb.data(), p.pitch, 3, 3, p.planes(), kBt601);
   EXPECT_EQ(p.y, (std::vector<uint8_t>{235, 235, 235, 16, 16, 16, 16, 16, 16}));
   EXPECT_EQ(p.u, (std::vector<uint8_t>{128, 128, 128, 128}));
 }
@@ -70,7 +70,7 @@ TEST(RgbToYuv420, AgreesWithSwscale) {
   Picture p(w, h);
   std::srand(7);
   for (uint8_t& b : p.rgb) b = static_cast<uint8_t>(std::rand());
-  media::rgb32_to_yuv420(p.rgb.data(), p.pitch, w, h, p.planes(), kBt601);
+  colour::rgb32_to_yuv420(p.rgb.data(), p.pitch, w, h, p.planes(), kBt601);
   SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_BGR0, w, h, AV_PIX_FMT_YUV420P, SWS_POINT | SWS_ACCURATE_RND,
                                    nullptr, nullptr, nullptr);
   ASSERT_TRUE(sws);
@@ -95,8 +95,8 @@ TEST(Yuv420ToRgb32, RoundTripIsExactInsideTheCube) {
   for (uint8_t& s : u) s = static_cast<uint8_t>(113 + std::rand() % 30);
   for (uint8_t& s : v) s = static_cast<uint8_t>(113 + std::rand() % 30);
   Picture p(w, h);
-  media::yuv420_to_rgb32(y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h, p.rgb.data(), p.pitch, kBt601Inverse);
-  media::rgb32_to_yuv420(p.rgb.data(), p.pitch, w, h, p.planes(), kBt601);
+  colour::yuv420_to_rgb32(y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h, p.rgb.data(), p.pitch, kBt601Inverse);
+  colour::rgb32_to_yuv420(p.rgb.data(), p.pitch, w, h, p.planes(), kBt601);
   EXPECT_EQ(p.y, y);
   EXPECT_EQ(p.u, u);
   EXPECT_EQ(p.v, v);
@@ -108,7 +108,7 @@ TEST(Yuv420ToRgb32, OrientationAndColours) {
   const int w = 4, h = 2;
   std::vector<uint8_t> y = {235, 235, 16, 16, 16, 16, 16, 16}, u = {128, 90}, v = {128, 240};
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * 4 * h, 0xEE);
-  media::yuv420_to_rgb32(y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h, rgb.data(), w * 4, kBt601Inverse);
+  colour::yuv420_to_rgb32(y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h, rgb.data(), w * 4, kBt601Inverse);
   const uint8_t* top = rgb.data() + w * 4;  // the top line is the second row in memory
   EXPECT_EQ(std::vector<uint8_t>(top, top + 8), (std::vector<uint8_t>{255, 255, 255, 0, 255, 255, 255, 0}));
   EXPECT_EQ(std::vector<uint8_t>(rgb.data(), rgb.data() + 4), (std::vector<uint8_t>{0, 0, 0, 0}));

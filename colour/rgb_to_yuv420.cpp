@@ -1,12 +1,12 @@
-#include "media/rgb_to_yuv420.h"
+#include "colour/rgb_to_yuv420.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 
-#include "media/colour_dsp.h"
+#include "colour/colour_dsp.h"
 
-namespace media {
+namespace colour {
 
 namespace {
 
@@ -87,4 +87,4 @@ void rgb32_to_yuv420(const uint8_t* rgb, int pitch, int width, int height, const
   colour_dsp().rgb32_to_yuv420(rgb, pitch, width, height, out, weights, first, last);
 }
 
-}  // namespace media
+}  // namespace colour

@@ -1,6 +1,6 @@
 // The overlay's 10-bit 4:4:4 conversion with alpha agrees with swscale's
 // accurate one, and keeps alpha's ends exact.
-#include "media/rgba_to_yuva444.h"
+#include "colour/rgba_to_yuva444.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct Planes10 {
   int w, h;
   std::vector<uint16_t> y, u, v, a;
   Planes10(int w, int h) : w(w), h(h), y(w * h), u(w * h), v(w * h), a(w * h) {}
-  media::Yuva444Planes view() {
+  colour::Yuva444Planes view() {
     auto bytes = [](std::vector<uint16_t>& p) { return reinterpret_cast<uint8_t*>(p.data()); };
     return {bytes(y), bytes(u), bytes(v), bytes(a), 2 * w, 2 * w, 2 * w, 2 * w};
   }
@@ -35,7 +35,7 @@ TEST(RgbaToYuva444, AgreesWithSwscaleAndKeepsAlphaEnds) {
   for (size_t i = 0; i < 4; ++i) std::memcpy(&bgra[4 * i], samples[i], 4);
 
   Planes10 ours(w, h);
-  media::rgba_to_yuva444p10(bgra.data(), w * 4, w, h, ours.view(), media::rgb_to_yuv_weights({}));
+  colour::rgba_to_yuva444p10(bgra.data(), w * 4, w, h, ours.view(), colour::rgb_to_yuv_weights({}));
 
   Planes10 theirs(w, h);
   SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUVA444P10LE,
@@ -44,7 +44,7 @@ TEST(RgbaToYuva444, AgreesWithSwscaleAndKeepsAlphaEnds) {
   // Ours reads the bottom line first: hand swscale the rows upward.
   const uint8_t* src[4] = {bgra.data() + static_cast<size_t>(h - 1) * w * 4, nullptr, nullptr, nullptr};
   const int src_stride[4] = {-w * 4, 0, 0, 0};
-  media::Yuva444Planes t = theirs.view();
+  colour::Yuva444Planes t = theirs.view();
   uint8_t* dst[4] = {t.y, t.u, t.v, t.a};
   const int dst_stride[4] = {t.y_pitch, t.u_pitch, t.v_pitch, t.a_pitch};
   sws_scale(sws, src, src_stride, 0, h, dst, dst_stride);

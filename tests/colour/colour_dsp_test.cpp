@@ -1,6 +1,6 @@
 // Every version of the colour conversions this processor runs gives the
 // plain version's bytes, on odd sizes and partial line ranges.
-#include "media/colour_dsp.h"
+#include "colour/colour_dsp.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +28,16 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
 class ColourDspLevels : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(ColourDspLevels, RgbToYuvMatchesThePlainVersion) {
-  const media::ColourDsp plain = media::colour_dsp_for(0), tested = media::colour_dsp_for(GetParam());
-  for (const media::YuvEncoding encoding : {media::YuvEncoding{}, media::YuvEncoding{media::YuvMatrix::kBt709, true}}) {
-    const media::RgbToYuvWeights weights = media::rgb_to_yuv_weights(encoding);
+  const colour::ColourDsp plain = colour::colour_dsp_for(0), tested = colour::colour_dsp_for(GetParam());
+  for (const colour::YuvEncoding encoding : {colour::YuvEncoding{}, colour::YuvEncoding{colour::YuvMatrix::kBt709, true}}) {
+    const colour::RgbToYuvWeights weights = colour::rgb_to_yuv_weights(encoding);
     for (const Size& s : kSizes) {
       const int pitch = 4 * s.w + 8, cw = (s.w + 1) / 2, ch = (s.h + 1) / 2;
       const std::vector<uint8_t> rgb = noise(static_cast<size_t>(pitch * s.h), 5);
       for (const auto& [first, last] : {std::pair{0, s.h}, std::pair{s.h / 2 / 2 * 2, s.h}}) {
         std::vector<uint8_t> want(static_cast<size_t>(s.w * s.h + 2 * cw * ch), 0x55), got = want;
         const auto planes = [&](std::vector<uint8_t>& b) {
-          return media::Yuv420Planes{b.data(), b.data() + s.w * s.h, b.data() + s.w * s.h + cw * ch, s.w, cw, cw};
+          return colour::Yuv420Planes{b.data(), b.data() + s.w * s.h, b.data() + s.w * s.h + cw * ch, s.w, cw, cw};
         };
         plain.rgb32_to_yuv420(rgb.data(), pitch, s.w, s.h, planes(want), weights, first, last);
         tested.rgb32_to_yuv420(rgb.data(), pitch, s.w, s.h, planes(got), weights, first, last);
@@ -48,9 +48,9 @@ TEST_P(ColourDspLevels, RgbToYuvMatchesThePlainVersion) {
 }
 
 TEST_P(ColourDspLevels, YuvToRgbMatchesThePlainVersion) {
-  const media::ColourDsp plain = media::colour_dsp_for(0), tested = media::colour_dsp_for(GetParam());
-  for (const media::YuvEncoding encoding : {media::YuvEncoding{}, media::YuvEncoding{media::YuvMatrix::kBt709, true}}) {
-    const media::YuvToRgbWeights weights = media::yuv_to_rgb_weights(encoding);
+  const colour::ColourDsp plain = colour::colour_dsp_for(0), tested = colour::colour_dsp_for(GetParam());
+  for (const colour::YuvEncoding encoding : {colour::YuvEncoding{}, colour::YuvEncoding{colour::YuvMatrix::kBt709, true}}) {
+    const colour::YuvToRgbWeights weights = colour::yuv_to_rgb_weights(encoding);
     for (const Size& s : kSizes) {
       const int cw = (s.w + 1) / 2, ch = (s.h + 1) / 2, pitch = 4 * s.w + 12;
       const std::vector<uint8_t> y = noise(static_cast<size_t>(s.w * s.h), 7),
@@ -70,15 +70,15 @@ TEST_P(ColourDspLevels, YuvToRgbMatchesThePlainVersion) {
 // Planar YUV of every layout and depth against the conversion written out
 // one pixel at a time in 64-bit sums, as its header defines it.
 TEST_P(ColourDspLevels, PlanarYuvToRgbMatchesTheDefinition) {
-  const media::ColourDsp tested = media::colour_dsp_for(GetParam());
+  const colour::ColourDsp tested = colour::colour_dsp_for(GetParam());
   struct Layout {
     int sx, sy;
   };
   for (const Layout layout : {Layout{1, 1}, Layout{1, 0}, Layout{0, 1}, Layout{0, 0}})
     for (const int depth : {8, 10, 12, 16})
-      for (const media::YuvEncoding encoding :
-           {media::YuvEncoding{}, media::YuvEncoding{media::YuvMatrix::kBt2020, true}}) {
-        const media::YuvToRgbWeights w = media::yuv_to_rgb_weights(encoding, depth);
+      for (const colour::YuvEncoding encoding :
+           {colour::YuvEncoding{}, colour::YuvEncoding{colour::YuvMatrix::kBt2020, true}}) {
+        const colour::YuvToRgbWeights w = colour::yuv_to_rgb_weights(encoding, depth);
         for (const Size& s : kSizes) {
           const int bytes = depth > 8 ? 2 : 1;
           const int cw = (s.w + layout.sx) >> layout.sx, ch = (s.h + layout.sy) >> layout.sy;
@@ -93,7 +93,7 @@ TEST_P(ColourDspLevels, PlanarYuvToRgbMatchesTheDefinition) {
             return p;
           };
           const std::vector<uint8_t> y = plane(s.w, s.h), u = plane(cw, ch), v = plane(cw, ch);
-          const media::PlanarYuv in{{y.data(), u.data(), v.data()}, {s.w * bytes, cw * bytes, cw * bytes},
+          const colour::PlanarYuv in{{y.data(), u.data(), v.data()}, {s.w * bytes, cw * bytes, cw * bytes},
                                     depth, layout.sx, layout.sy};
           auto sample = [&](const std::vector<uint8_t>& p, int pitch, int x, int line) -> int64_t {
             const size_t at = static_cast<size_t>(line * pitch + x) * bytes;

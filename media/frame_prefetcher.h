@@ -52,8 +52,8 @@ class FramePrefetcher {
   // The queue's bound in bytes: one frame at 1080p and beyond, with the
   // decoded picture behind it. Items weigh their pictures' bytes, and at
   // least an eighth of the bound, so small pictures queue eight at most. The
-  // decoder's own threads already decode ahead; a longer queue here bought
-  // no speed, only memory (three 1080p frames ran no faster).
+  // decoder's own threads already decode ahead, so a longer queue here would
+  // cost memory for no speed.
   static constexpr size_t kQueueBytes = size_t{12} << 20;
 
  private:

@@ -16,7 +16,8 @@ namespace {
 
 // Between the assembler and the encoder, the picture being encoded included:
 // three 1080p pictures made for the encoder (one RGB32 frame to convert), one
-// at 4K, six small ones at most. Longer queues bought no speed, only memory.
+// at 4K, six small ones at most: enough to keep the encoder fed, and every
+// picture more is memory held for no speed.
 constexpr size_t kEncodeQueueBytes = size_t{12} << 20;
 
 // RGB32 frames above this (larger than 4K) are made into the encoder's

@@ -35,6 +35,9 @@ struct SynthOptions {
   int pulse_channels = 8;
   double tone = 0.0;
   double fly_by = 0.0;
+  double fly_by_distance = 30.0;
+  std::optional<double> fly_by_at;  // none: mid-clip
+  int harmonics = 1;
   std::string widths;
   double level = 0.5;
   double offset = 0.0;
@@ -103,8 +106,13 @@ synth::FlightParams flight_of(const SynthOptions& o) {
   }
   a.tone.frequency_hz = o.tone;
   a.tone.fly_by_speed_ms = o.fly_by;
-  a.tone.fly_by_at_s = o.seconds / 2;
+  a.tone.fly_by_at_s = o.fly_by_at.value_or(o.seconds / 2);
+  a.tone.fly_by_distance_m = o.fly_by_distance;
+  a.tone.harmonics = o.harmonics;
   if (o.fly_by != 0.0 && o.tone <= 0.0) throw UsageError("--fly-by needs a --tone to carry it");
+  if ((o.fly_by_at || o.fly_by_distance != 30.0) && o.fly_by == 0.0)
+    throw UsageError("--fly-by-distance and --fly-by-at shape a fly-by; give its speed with --fly-by M/S");
+  if (o.harmonics > 1 && o.tone <= 0.0) throw UsageError("--harmonics needs a --tone to carry them");
   if (o.tone >= o.rate / 2.0) throw UsageError("--tone must lie below half the --rate");
   return p;
 }
@@ -169,6 +177,21 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
       ->type_name("M/S")
       ->check(kFinite)
       ->check(CLI::Range(-300.0, 300.0));
+  sub->add_option("--fly-by-distance", o->fly_by_distance, "the fly-by's closest distance from the microphone in metres")
+      ->type_name("M")
+      ->check(kFinite)
+      ->check(CLI::Range(0.0, 100000.0))
+      ->capture_default_str();
+  sub->add_option_function<double>(
+         "--fly-by-at", [o](const double& v) { o->fly_by_at = v; },
+         "when the source is closest, in seconds from the start (default: mid-clip)")
+      ->type_name("S")
+      ->check(kFinite);
+  sub->add_option("--harmonics", o->harmonics,
+                  "the tone with overtones up to the Nth harmonic, each 0.6 of the one below (1: a pure tone)")
+      ->type_name("N")
+      ->check(CLI::Range(1, synth::kMaxHarmonics))
+      ->capture_default_str();
   sub->add_option("--widths", o->widths, "fixed widths in µs for channels 1, 2, ... (W1,W2,...); the rest sweep")
       ->type_name("W1,W2,...");
   sub->add_option("--level", o->level, "pulse swing, peak to peak, as a fraction of full scale")

@@ -39,13 +39,33 @@ void Tone::fill(int64_t first, int32_t rate, std::span<double> out) const {
     std::fill(out.begin(), out.end(), 0.0);
     return;
   }
+  // Overtones that would be heard at or above half the rate are left out:
+  // sampled, they would fold back as tones of other pitches.
+  const double c = base::kSpeedOfSound, v = std::abs(p_.fly_by_speed_ms);
+  const double highest_heard = p_.frequency_hz * (v < c ? c / (c - v) : 1.0);
+  int overtones = 1;
+  double weight = 1.0, sum = 0.0;
+  double weights[kMaxHarmonics];
+  for (int k = 1; k <= std::clamp(p_.harmonics, 1, kMaxHarmonics); ++k) {
+    if (k > 1 && highest_heard * k >= rate / 2.0) break;
+    weights[k - 1] = weight;
+    sum += weight;
+    weight *= kOvertoneRatio;
+    overtones = k;
+  }
   for (size_t j = 0; j < out.size(); ++j) {
     const double t = static_cast<double>(first + static_cast<int64_t>(j)) / rate;
     // The phase of a steady tone would lose precision over long clips if
     // taken from t alone; reduce the cycle count first.
     double cycles = p_.frequency_hz * emitted_at(t);
     cycles -= std::floor(cycles);
-    out[j] = p_.level * std::sin(2.0 * std::numbers::pi * cycles);
+    double v = std::sin(2.0 * std::numbers::pi * cycles);
+    for (int k = 2; k <= overtones; ++k) {
+      double ck = cycles * k;
+      ck -= std::floor(ck);
+      v += weights[k - 1] * std::sin(2.0 * std::numbers::pi * ck);
+    }
+    out[j] = p_.level * v / sum;
   }
 }
 

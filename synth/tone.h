@@ -7,6 +7,9 @@
 
 namespace synth {
 
+constexpr int kMaxHarmonics = 16;
+constexpr double kOvertoneRatio = 0.6;
+
 struct ToneParams {
   double frequency_hz = 0.0;  // 0: no tone
   double level = 0.5;         // amplitude, as a fraction of full scale
@@ -15,6 +18,9 @@ struct ToneParams {
   double fly_by_speed_ms = 0.0;
   double fly_by_at_s = 5.0;
   double fly_by_distance_m = 30.0;
+  // 1: a pure tone; N: overtones 2 .. N as well, each 0.6 of the one below,
+  // like a propeller's. The sum peaks at `level`.
+  int harmonics = 1;
 };
 
 class Tone {

@@ -33,6 +33,7 @@ void add_all_commands(CLI::App& app, CommandAction& action) {
   add_demo_command(app, action);
   add_inspect_command(app, action);
   add_report_command(app, action);
+  add_flyby_command(app, action);
   // The synopsis that the README shows too, made from the table above.
   const CLI::App* whole = &app;
   app.footer([whole] { return "\nSynopsis:\n" + synopsis(*whole); });

@@ -38,5 +38,6 @@ void add_demo_command(CLI::App& app, CommandAction& action);
 void add_telemetry_command(CLI::App& app, CommandAction& action);
 void add_inspect_command(CLI::App& app, CommandAction& action);
 void add_report_command(CLI::App& app, CommandAction& action);
+void add_flyby_command(CLI::App& app, CommandAction& action);
 
 }  // namespace cli

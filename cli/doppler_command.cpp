@@ -8,6 +8,7 @@
 #include "cli/argument_checks.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
+#include "cli/flyby_audio.h"
 #include "cli/reference_bin.h"
 #include "cli/render_pipeline.h"
 #include "cli/synopsis.h"
@@ -21,7 +22,7 @@ struct DopplerOptions {
   RenderOptions render;
   std::optional<int> text_size;  // default: from the height drawn on
   std::optional<int> ref_bin;
-  std::optional<double> ref_hz;
+  std::optional<std::string> ref_hz;  // a frequency or "auto"
   int fft_exp = 0;
 };
 
@@ -36,14 +37,21 @@ void run_doppler(const DopplerOptions& o) {
                   "or --ref-hz F, or use quorvane calibrate");
   // Said once, though the function may be built more than once (on the canvases of --overlay-only and --panel).
   bool said = false;
-  render(o.render, [&o, &said](host::ScriptEnvironment& env, const PClip& source) {
+  std::optional<double> hz_found = o.ref_hz ? parse_ref_hz(*o.ref_hz) : std::nullopt;
+  render(o.render, [&o, &said, &hz_found](host::ScriptEnvironment& env, const PClip& source) {
     int ref_bin = o.ref_bin.value_or(1);
     const int rate = source->GetVideoInfo().audio_samples_per_second;
     if (o.ref_hz && rate > 0) {
-      const ReferenceBin bin = reference_bin(*o.ref_hz, rate, o.fft_exp);
+      if (!hz_found) {  // auto: the fly-by's note, found once
+        std::string where;
+        hz_found = automatic_reference_hz(source, env, o.render.input == "-" ? "standard input" : o.render.input, where);
+        if (!o.render.quiet) std::fprintf(stderr, "%s\n", where.c_str());
+      }
+      const double hz = *hz_found;
+      const ReferenceBin bin = reference_bin(hz, rate, o.fft_exp);
       ref_bin = bin.bin;
       if (!o.render.quiet && !said)
-        std::fprintf(stderr, "%s\n", describe_reference_bin(*o.ref_hz, rate, o.fft_exp, bin).c_str());
+        std::fprintf(stderr, "%s\n", describe_reference_bin(hz, rate, o.fft_exp, bin).c_str());
       said = true;
     }
     const int text_size = o.text_size.value_or(default_text_size(source->GetVideoInfo().height));
@@ -63,10 +71,11 @@ void add_doppler_command(CLI::App& app, CommandAction& action) {
   CLI::Option* bin = sub->add_option_function<int>(
       "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "the expected (stationary) FFT bin")
       ->type_name("B");
-  CLI::Option* hz = sub->add_option_function<double>(
-      "--ref-hz", [o](const double& v) { o->ref_hz = v; },
-      "the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used")
-      ->type_name("F");
+  CLI::Option* hz = sub->add_option_function<std::string>(
+      "--ref-hz", [o](const std::string& v) { o->ref_hz = v; },
+      "the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used. auto: the note at rest "
+      "of the clip's fly-by (the pass nearest the middle), as quorvane flyby finds it")
+      ->type_name("F|auto");
   bin->excludes(hz);
   sub->add_option("--fft-exp", options->fft_exp, "FFT size as a power of two, e.g. 12 for 4096")
       ->type_name("E")

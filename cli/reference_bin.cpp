@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/command_errors.h"
 
@@ -29,6 +30,15 @@ ReferenceBin reference_bin(double hz, int rate, int fft_exp) {
     throw UsageError("--ref-hz " + hz_text(hz) + " lies below bin 1 (" + hz_text(step, "%.2f") + " Hz at " +
                      std::to_string(rate) + " Hz with a " + hz_text(size) + "-point transform); use a larger --fft-exp");
   return {static_cast<int>(bin), static_cast<double>(bin) * step};
+}
+
+std::optional<double> parse_ref_hz(const std::string& text) {
+  if (text == "auto") return std::nullopt;
+  char* end = nullptr;
+  const double hz = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size())
+    throw UsageError("--ref-hz '" + text + "' is not a frequency; give Hz above 0, or auto to take it from a fly-by");
+  return hz;
 }
 
 void check_ref_bin(int bin, const std::string& minus_one) {

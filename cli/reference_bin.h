@@ -3,6 +3,7 @@
 // number means another frequency at 44.1 kHz than at 48 kHz.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -22,6 +23,11 @@ ReferenceBin reference_bin(double hz, int rate, int fft_exp);
 // the command would give instead; 0 and other negative bins leave the peak
 // search no bins at all, and throw too.
 void check_ref_bin(int bin, const std::string& minus_one);
+
+// --ref-hz as given: a frequency in Hz, or "auto" (nullopt), which takes the
+// note at rest of the clip's fly-by (flyby_audio.h). Throws UsageError for
+// anything else.
+std::optional<double> parse_ref_hz(const std::string& text);
 
 // "--ref-hz 1000: bin 93 (1001.29 Hz at 44100 Hz, 4096-point transform)"
 std::string describe_reference_bin(double hz, int rate, int fft_exp, const ReferenceBin& bin);

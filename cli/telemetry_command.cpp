@@ -15,6 +15,7 @@
 #include "cli/audio_choice.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
+#include "cli/flyby_audio.h"
 #include "cli/common_options.h"
 #include "cli/input_path.h"
 #include "cli/interrupt.h"
@@ -46,7 +47,7 @@ struct TelemetryOptions : FrameSelection {
   bool overwrite = false;
   bool quiet = false;
   std::optional<int> ref_bin;
-  std::optional<double> ref_hz;
+  std::optional<std::string> ref_hz;  // a frequency or "auto"
   std::optional<int> fft_exp;
   AudioOptions audio;
 };
@@ -145,9 +146,15 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   if (o.ref_hz) {
     // The clip has audio and the exponent is one the window takes: both were checked just now.
     const int rate = a.vi.audio_samples_per_second;
-    const ReferenceBin bin = reference_bin(*o.ref_hz, rate, fft_exp);
+    double hz = parse_ref_hz(*o.ref_hz).value_or(0.0);
+    if (*o.ref_hz == "auto") {
+      std::string said;
+      hz = automatic_reference_hz(route.clip, env, shown, said);
+      if (!o.quiet) std::fprintf(stderr, "%s\n", said.c_str());
+    }
+    const ReferenceBin bin = reference_bin(hz, rate, fft_exp);
     ref_bin = bin.bin;
-    if (!o.quiet) std::fprintf(stderr, "%s\n", describe_reference_bin(*o.ref_hz, rate, fft_exp, bin).c_str());
+    if (!o.quiet) std::fprintf(stderr, "%s\n", describe_reference_bin(hz, rate, fft_exp, bin).c_str());
   }
   if (!doppler) note_pulse_window(a.vi, o.quiet);
   a.window.assign(a.shape.bytes(), 0);
@@ -187,6 +194,7 @@ void run_telemetry(const TelemetryOptions& o) {
         "--ref-bin (or --ref-hz) and --fft-exp go together; give both for the Doppler mode, or neither for the pulse "
         "CSV");
   if (o.fft_exp) check_fft_exp(*o.fft_exp);
+  if (o.ref_hz) parse_ref_hz(*o.ref_hz);  // a bad one is a usage error before any file is opened
   if (o.ref_bin)
     check_ref_bin(*o.ref_bin,
                   "--ref-bin -1 would write the pulse CSV, not the Doppler one; give the tone's bin at rest, or "
@@ -217,10 +225,11 @@ void add_telemetry_command(CLI::App& app, CommandAction& action) {
                             "--ref-bin", [o](const int& v) { o->ref_bin = v; }, "Doppler: the tone's bin at rest")
                          ->type_name("B");
   CLI::Option* hz =
-      sub->add_option_function<double>(
-             "--ref-hz", [o](const double& v) { o->ref_hz = v; },
-             "Doppler: the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used")
-          ->type_name("F");
+      sub->add_option_function<std::string>(
+             "--ref-hz", [o](const std::string& v) { o->ref_hz = v; },
+             "Doppler: the tone's frequency at rest in Hz, instead of --ref-bin; the nearest bin is used; auto: the "
+             "note at rest of the clip's fly-by")
+          ->type_name("F|auto");
   bin->excludes(hz);
   sub->add_option_function<int>(
       "--fft-exp", [o](const int& v) { o->fft_exp = v; }, "Doppler: transform size 2^E")

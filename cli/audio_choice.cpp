@@ -141,14 +141,14 @@ DecodeWatch::DecodeWatch(const AudioRoute& route)
       base::pulse_window_span(0, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator).count));
 }
 
-void DecodeWatch::frame_done(int n) {
+void DecodeWatch::frame_done(int n, int shown) {
   // The module's pulse window: the frames before it that the lead takes, and the frame itself.
   if (!clip_ || n < lead_ || spf_ <= 0) return;
   clip_->read_samples(
       base::pulse_window_span(n, vi_.audio_samples_per_second, vi_.fps_numerator, vi_.fps_denominator).start,
       window_);
   sig::decode_window(window_, vi_.audio_samples_per_second, &table_);
-  tally_.add(n, sig::frame_decode(table_));
+  tally_.add(shown, sig::frame_decode(table_));
 }
 
 std::string stretches_text(const std::vector<sig::FrameStretch>& stretches, size_t limit) {

@@ -63,8 +63,10 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
 class DecodeWatch {
  public:
   explicit DecodeWatch(const AudioRoute& route);
-  // After frame n was analysed; frames before the window's lead are not.
-  void frame_done(int n);
+  // After the module's frame n was analysed (frames before the window's
+  // lead are not), which made the input's frame `shown` (n itself at a
+  // constant rate): the decoded-frames line names that one.
+  void frame_done(int n, int shown);
   // The decoded-frames line and its warning (report_decoded).
   void report(bool quiet, const std::string& shows) const;
 

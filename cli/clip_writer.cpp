@@ -16,14 +16,18 @@ namespace cli {
 
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
                 const DecodedFrameCount& decoded, const std::optional<media::KeptInput>& kept,
-                const FrameOrigins& origins, const PClip& audio_clip, const FrameDone& frame_done) {
+                const FrameOrigins& origins, const PClip& audio_clip, const FrameDone& frame_done,
+                const FrameTiming& timing) {
   const VideoInfo& vi = clip->GetVideoInfo();
   if (vi.num_frames <= 0 || !vi.HasVideo()) throw RuntimeFailure("the clip to write has no frames");
   if (!vi.IsRGB32()) throw RuntimeFailure("the clip to write is not RGB32; its frames cannot be written");
-  const FrameRange range = select_frames(options, vi);
+  const bool retimed = timing.variable();
+  const base::FrameTimeline timeline =
+      retimed ? *timing.timeline : base::FrameTimeline::constant(vi.num_frames, vi.fps_numerator, vi.fps_denominator);
+  const FrameRange range = select_frames(options, timeline);
   const int count = range.last - range.first + 1;
   check_clip_outputs(options.output, range, input, options.overwrite);
-  if (const auto note = selection_note(options, range, vi.fps_numerator, vi.fps_denominator); note && !options.quiet)
+  if (const auto note = selection_note(options, range, timeline); note && !options.quiet)
     std::fprintf(stderr, "%s\n", note->c_str());
 
   IClip& audio_source = audio_clip ? *audio_clip : *clip;
@@ -38,22 +42,25 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
   }
   media::WriterOptions writer_options = writer_options_for(options);
   writer_options.input = kept;
+  if (retimed && writer_options.input) writer_options.input->timeline = timing.timeline;
   std::unique_ptr<media::Writer> writer = media::Writer::create(options.output, out, range.first, writer_options);
   if (const std::string left_out = writer->left_out(); !left_out.empty())
     std::fprintf(stderr, "quorvane: warning: %s\n", left_out.c_str());
 
-  FrameAudio audio(out);
+  FrameAudio audio(out, retimed ? &timeline : nullptr);
   Progress progress(count, options.quiet);
   int written = 0;
   try {
     for (int n = range.first; n <= range.last; ++n) {
       if (interrupted()) throw interrupted_failure(options.output);
-      PVideoFrame frame = clip->GetFrame(n, &env);
+      const int clip_frame = timeline.grid_frame(n);
+      if (timing.making) timing.making(n);
+      PVideoFrame frame = clip->GetFrame(clip_frame, &env);
       if (decoded) {
         const int real = decoded();
         if (real >= 0 && n >= real) break;  // the input is shorter than it claims
       }
-      if (frame_done) frame_done(n);
+      if (frame_done) frame_done(n, clip_frame);
       writer->write(std::move(frame), audio.read(audio_source, n, env), origins ? origins(n) : media::FrameOrigin{});
       ++written;
       progress.update(written);
@@ -67,8 +74,8 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
     throw;
   }
   progress.clear();
-  if (written < count) warn_truncated(input, range.first, written, vi.num_frames);
-  if (!options.quiet) report_written(options.output, written, vi, writer->description());
+  if (written < count) warn_truncated(input, range.first, written, timeline.frames());
+  if (!options.quiet) report_written(options.output, written, vi, writer->description(), retimed);
 }
 
 }  // namespace cli

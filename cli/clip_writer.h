@@ -7,8 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "base/frame_timeline.h"
 #include "cli/common_options.h"
 #include "filter/host_interface.h"
 #include "media/writer.h"
@@ -26,8 +28,20 @@ using DecodedFrameCount = std::function<int()>;
 // samples go to the file as they are.
 using FrameOrigins = std::function<media::FrameOrigin(int)>;
 
-// Called after frame n was made (and the module analysed its audio).
-using FrameDone = std::function<void(int n)>;
+// Called after frame n was made (and the module analysed its audio), with
+// the frame of the clip that made it (n itself at a constant rate).
+using FrameDone = std::function<void(int n, int clip_frame)>;
+
+// A variable-rate input: its frames are written at their own times, each
+// made from the clip's frame that stands for it on the timeline's grid, and
+// `making` is told the input frame first (cli/retimed_clip.h). Selections,
+// truncation and the summary count the input's frames.
+struct FrameTiming {
+  std::shared_ptr<const base::FrameTimeline> timeline;
+  std::function<void(int)> making;
+
+  bool variable() const { return timeline && timeline->variable(); }
+};
 
 // `input` names the file that must not be overwritten ("" for none);
 // `decoded`, when given, tells where a truncated input really ends; `kept`
@@ -36,6 +50,7 @@ using FrameDone = std::function<void(int n)>;
 // when the module was given other samples to read).
 void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
                 const DecodedFrameCount& decoded = {}, const std::optional<media::KeptInput>& kept = std::nullopt,
-                const FrameOrigins& origins = {}, const PClip& audio = {}, const FrameDone& frame_done = {});
+                const FrameOrigins& origins = {}, const PClip& audio = {}, const FrameDone& frame_done = {},
+                const FrameTiming& timing = {});
 
 }  // namespace cli

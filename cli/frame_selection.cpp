@@ -145,22 +145,28 @@ FrameRange parse_frame_range(const std::string& text, int frame_count) {
   return range;
 }
 
-FrameRange select_frames(const FrameSelection& s, int frame_count, int fps_num, int fps_den) {
-  if (!by_time(s)) return parse_frame_range(s.frames, frame_count);
+// The options of a selection by time, checked against each other.
+void select_options_checked(const FrameSelection& s) {
   if (!s.frames.empty())
     throw UsageError("--frames and --start/--duration/--end both pick frames; give one or the other");
   if (!s.duration.empty() && !s.end.empty())
     throw UsageError("--duration and --end both say where to stop; give one of them");
+  if (!s.end.empty()) {
+    const int64_t start = s.start.empty() ? 0 : time_option("--start", s.start);
+    if (time_option("--end", s.end) <= start)
+      throw UsageError("--end " + s.end + " is not after --start " + (s.start.empty() ? "0" : s.start) +
+                       "; give a later --end");
+  }
+}
+
+FrameRange select_frames(const FrameSelection& s, int frame_count, int fps_num, int fps_den) {
+  if (!by_time(s)) return parse_frame_range(s.frames, frame_count);
+  select_options_checked(s);
   if (fps_num <= 0 || fps_den <= 0) throw UsageError("the clip has no frame rate to select frames by time");
   const int64_t start = s.start.empty() ? 0 : time_option("--start", s.start);
   int64_t end = kMaxTimeUs;
   if (!s.duration.empty()) end = start + time_option("--duration", s.duration);
-  if (!s.end.empty()) {
-    end = time_option("--end", s.end);
-    if (end <= start)
-      throw UsageError("--end " + s.end + " is not after --start " + (s.start.empty() ? "0" : s.start) +
-                       "; give a later --end");
-  }
+  if (!s.end.empty()) end = time_option("--end", s.end);
   const int64_t first = first_frame_at(start, fps_num, fps_den);
   const int64_t stop = std::min<int64_t>(first_frame_at(end, fps_num, fps_den), frame_count);
   if (first >= frame_count)
@@ -174,6 +180,37 @@ FrameRange select_frames(const FrameSelection& s, int frame_count, int fps_num, 
 
 FrameRange select_frames(const FrameSelection& s, const VideoInfo& vi) {
   return select_frames(s, vi.num_frames, vi.fps_numerator, vi.fps_denominator);
+}
+
+FrameRange select_frames(const FrameSelection& s, const base::FrameTimeline& t) {
+  if (!t.variable() || !by_time(s)) return select_frames(s, t.frames(), t.fps_num(), t.fps_den());
+  // The checks of the options, on the grid; then the frames by their own times.
+  select_options_checked(s);
+  const int64_t start = s.start.empty() ? 0 : time_option("--start", s.start);
+  int64_t end = kMaxTimeUs;
+  if (!s.duration.empty()) end = start + time_option("--duration", s.duration);
+  if (!s.end.empty()) end = time_option("--end", s.end);
+  const int32_t first = t.first_frame_at_us(start);
+  const int32_t stop = t.first_frame_at_us(end);
+  if (first >= t.frames()) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%.3f s", t.seconds(t.frames()));
+    throw UsageError("--start " + s.start + " is past the input's end at " + at + "; give an earlier time");
+  }
+  if (stop <= first)
+    throw UsageError("the time that --start/--duration/--end give holds no frame of this variable-rate input; make "
+                     "it longer");
+  return FrameRange{first, stop - 1};
+}
+
+std::optional<std::string> selection_note(const FrameSelection& s, const FrameRange& range,
+                                          const base::FrameTimeline& t) {
+  if (!t.variable()) return selection_note(s, range, t.fps_num(), t.fps_den());
+  if (!by_time(s)) return std::nullopt;
+  char text[128];
+  std::snprintf(text, sizeof text, "frames %d:%d (%.3f s to %.3f s, at their own times)", range.first, range.last,
+                t.seconds(range.first), t.seconds(range.last + 1));
+  return text;
 }
 
 std::optional<std::string> selection_note(const FrameSelection& s, const FrameRange& range, int fps_num,

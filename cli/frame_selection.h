@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "base/frame_timeline.h"
 #include "filter/host_interface.h"
 
 namespace CLI {
@@ -36,12 +37,18 @@ void add_selection_options(CLI::App& sub, FrameSelection& selection);
 // fps_num/fps_den. Throws UsageError.
 FrameRange select_frames(const FrameSelection& selection, int frame_count, int fps_num, int fps_den);
 FrameRange select_frames(const FrameSelection& selection, const VideoInfo& vi);
+// The same over frames at their own times (a variable-rate input): a time
+// picks the frames whose own time lies in [start, end).
+FrameRange select_frames(const FrameSelection& selection, const base::FrameTimeline& timeline);
 
 // The line that tells which frames a time selection picked, e.g.
 // "frames 25:49 (1.000 s to 2.000 s at 25/1 fps)"; nothing for a selection by
 // number or none.
 std::optional<std::string> selection_note(const FrameSelection& selection, const FrameRange& range, int fps_num,
                                           int fps_den);
+// "frames 25:49 (1.000 s to 2.000 s, at their own times)" for a variable rate.
+std::optional<std::string> selection_note(const FrameSelection& selection, const FrameRange& range,
+                                          const base::FrameTimeline& timeline);
 
 // "FIRST:LAST" or "N" within a clip of frame_count frames; an empty text is
 // every frame. Throws UsageError.

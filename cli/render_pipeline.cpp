@@ -7,6 +7,7 @@
 #include "cli/plugin_loader.h"
 #include "compose/panel_blend.h"
 #include "compose/panel_clip.h"
+#include "cli/retimed_clip.h"
 #include "media/source_clip.h"
 #include "media/writer.h"
 
@@ -38,15 +39,26 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   const bool crop = panel && panel->only;
   // Declared before the clip, released after it: the clip runs the module's code.
   LoadedPlugin plugin = load_plugin(options.plugin);
+  // A variable-rate input reaches the module laid on a constant-rate grid,
+  // and its frames are written back at their own times.
+  FrameTiming timing;
+  PClip pictures(source.get());
+  if (source->timeline().variable()) {
+    auto timeline = std::make_shared<const base::FrameTimeline>(source->timeline());
+    auto* retimed = new RetimedClip(pictures, timeline);
+    pictures = PClip(retimed);
+    timing.timeline = timeline;
+    timing.making = [retimed](int n) { retimed->make(n); };
+  }
   const AudioRoute route =
-      route_audio(options.input, PClip(source.get()), purpose.use, options.audio, purpose.shows, options.quiet);
+      route_audio(options.input, pictures, purpose.use, options.audio, purpose.shows, options.quiet);
   if (check) check(route);
   DecodeWatch watch(route);
   if (route.pulse) note_pulse_window(route.clip->GetVideoInfo(), options.quiet);
-  const FrameDone frame_done = [&watch](int n) { watch.frame_done(n); };
+  const FrameDone frame_done = [&watch](int n, int clip_frame) { watch.frame_done(clip_frame, n); };
   // The file keeps the input's own audio, whatever the module was given.
   const PClip own_audio(source.get());
-  const media::KeptInput kept{source->properties(), options.input, picture.num_frames};
+  const media::KeptInput kept{source->properties(), options.input, picture.num_frames, timing.timeline};
   if (options.overlay_only) {
     // No picture of the input is decoded, so no truncation shows; the
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
@@ -54,7 +66,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
         geometry ? overlay_only_clip(route.clip, *plugin.env, build, crop ? compose::cropped_to_panel(*geometry) : *geometry,
                                      opacity)
                  : overlay_only_clip(route.clip, *plugin.env, build);
-    write_clip(overlay, *plugin.env, options, options.input, {}, kept, {}, own_audio, frame_done);
+    write_clip(overlay, *plugin.env, options, options.input, {}, kept, {}, own_audio, frame_done, timing);
     watch.report(options.quiet, purpose.shows);
     return;
   }
@@ -62,7 +74,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   if (geometry) {
     // The module draws on canvases of the panel's size, laid over the footage.
     const CanvasRenders r = canvas_renders(route.clip, *plugin.env, build, geometry->canvas_width, geometry->canvas_height);
-    clip = PClip(new compose::PanelClip(PClip(source.get()), r.over_black, r.over_white, *geometry, opacity, crop));
+    clip = PClip(new compose::PanelClip(pictures, r.over_black, r.over_white, *geometry, opacity, crop));
   } else {
     clip = build(*plugin.env, route.clip);
   }
@@ -72,7 +84,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   const FrameOrigins origins = crop ? FrameOrigins() : FrameOrigins([reader](int n) { return reader->origin(n); });
   write_clip(
       clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); }, kept, origins,
-      own_audio, frame_done);
+      own_audio, frame_done, timing);
   watch.report(options.quiet, purpose.shows);
 }
 

@@ -22,6 +22,7 @@
 #include "cli/output_checks.h"
 #include "cli/progress.h"
 #include "cli/reference_bin.h"
+#include "cli/retimed_clip.h"
 #include "cli/synopsis.h"
 #include "doppler/peak_search.h"
 #include "doppler/speed_readout.h"
@@ -57,6 +58,8 @@ struct TelemetryOptions : FrameSelection {
 struct Analysis {
   PClip clip;
   VideoInfo vi;
+  // The input's frames and the grid frame each one's window is of.
+  base::FrameTimeline timeline;
   filter::AudioWindow shape;
   std::vector<uint8_t> window;
 
@@ -77,9 +80,16 @@ std::optional<int32_t> extra_channels(const base::WindowSamples& window, int32_t
   return std::nullopt;
 }
 
+// A frame's own time in seconds, to the microsecond.
+std::string time_text(const base::FrameTimeline& t, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", t.seconds(n));
+  return text;
+}
+
 void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, const FrameRange& range,
                       Progress& progress, sig::DecodeTally& tally) {
-  out << "frame,channel_count";
+  out << "frame,time,channel_count";
   for (int k = 1; k <= kMaxDecodedChannels; ++k) out << ",ch" << k;
   out << '\n';
   const int32_t rate = a.vi.audio_samples_per_second;
@@ -87,15 +97,16 @@ void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, c
   bool warned = false;
   for (int n = range.first; n <= range.last; ++n) {
     if (interrupted()) throw RuntimeFailure("interrupted");
-    out << n << ',';
-    if (n < a.shape.lead) {
+    out << n << ',' << time_text(a.timeline, n) << ',';
+    const int32_t k = a.timeline.grid_frame(n);
+    if (k < a.shape.lead) {
       // No full window yet, so nothing is analysed; the row keeps the rows
       // and the frames in step.
       out << std::string(kMaxDecodedChannels, ',') << '\n';
       progress.update(n - range.first + 1);
       continue;
     }
-    const base::WindowSamples window = a.read(n, env);
+    const base::WindowSamples window = a.read(k, env);
     telemetry::decode_pulse_train(window, rate, t);
     tally.add(n, sig::frame_decode(t));
     out << t.channel_count;
@@ -117,12 +128,14 @@ void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, c
 
 void write_doppler_rows(std::ostream& out, Analysis& a, int32_t ref_bin, int32_t fft_size, IScriptEnvironment& env,
                         const FrameRange& range, Progress& progress) {
-  out << "frame,peak_bin,speed\n";
+  out << "frame,time,peak_bin,speed\n";
   for (int n = range.first; n <= range.last; ++n) {
     if (interrupted()) throw RuntimeFailure("interrupted");
+    const int32_t k = a.timeline.grid_frame(n);
     // Before the lead there is no full window: the filter shows the reference bin.
-    const int32_t peak = n < a.shape.lead ? ref_bin : doppler::search_peak(a.read(n, env), fft_size, ref_bin).peak;
-    out << n << ',' << peak << ',' << doppler::doppler_speed(ref_bin, peak) << '\n';
+    const int32_t peak = k < a.shape.lead ? ref_bin : doppler::search_peak(a.read(k, env), fft_size, ref_bin).peak;
+    out << n << ',' << time_text(a.timeline, n) << ',' << peak << ',' << doppler::doppler_speed(ref_bin, peak)
+        << '\n';
     progress.update(n - range.first + 1);
   }
 }
@@ -136,8 +149,12 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   const bool doppler = o.fft_exp.has_value();
   int32_t ref_bin = o.ref_bin.value_or(doppler ? 1 : -1);
   const int32_t fft_exp = o.fft_exp.value_or(10);
-  const AudioRoute route = route_audio(input, PClip(source.get()), doppler ? AudioUse::doppler : AudioUse::pulse,
-                                       o.audio, "the CSV", o.quiet, shown);
+  // A variable-rate input is read on its grid, as the renders read it.
+  PClip pictures(source.get());
+  if (source->timeline().variable())
+    pictures = PClip(new RetimedClip(pictures, std::make_shared<const base::FrameTimeline>(source->timeline())));
+  const AudioRoute route = route_audio(input, pictures, doppler ? AudioUse::doppler : AudioUse::pulse, o.audio,
+                                       "the CSV", o.quiet, shown);
   Analysis a;
   a.clip = filter::SampleTypeConverter::Create(route.clip, SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16);
   a.vi = a.clip->GetVideoInfo();
@@ -158,9 +175,9 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   }
   if (!doppler) note_pulse_window(a.vi, o.quiet);
   a.window.assign(a.shape.bytes(), 0);
-  const VideoInfo& vi = a.vi;
-  const FrameRange range = select_frames(o, vi);
-  if (const auto note = selection_note(o, range, vi.fps_numerator, vi.fps_denominator); note && !o.quiet)
+  a.timeline = source->timeline();
+  const FrameRange range = select_frames(o, a.timeline);
+  if (const auto note = selection_note(o, range, a.timeline); note && !o.quiet)
     std::fprintf(stderr, "%s\n", note->c_str());
 
   Progress progress(range.last - range.first + 1, o.quiet);

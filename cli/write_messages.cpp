@@ -14,9 +14,11 @@ void warn_truncated(const std::string& input, int first, int written, int claime
                input.c_str(), first + written - 1, claimed, first, first + written - 1);
 }
 
-void report_written(const std::string& output, int written, const VideoInfo& vi, const std::string& description) {
-  const std::string rate = std::to_string(vi.fps_numerator) + "/" + std::to_string(vi.fps_denominator);
-  std::fprintf(stderr, "wrote %s: %d frame%s, %dx%d, %s fps, %s\n", output.c_str(), written, written == 1 ? "" : "s",
+void report_written(const std::string& output, int written, const VideoInfo& vi, const std::string& description,
+                    bool variable_rate) {
+  std::string rate = std::to_string(vi.fps_numerator) + "/" + std::to_string(vi.fps_denominator) + " fps";
+  if (variable_rate) rate = "variable frame rate (" + rate + " nominal)";
+  std::fprintf(stderr, "wrote %s: %d frame%s, %dx%d, %s, %s\n", output.c_str(), written, written == 1 ? "" : "s",
                vi.width, vi.height, rate.c_str(), description.c_str());
 }
 

@@ -15,7 +15,9 @@ RuntimeFailure nothing_decoded_failure(const std::string& input, int first);
 // "quorvane: warning: 'IN' ends after frame ... although it claims ... frames; wrote frames ..."
 void warn_truncated(const std::string& input, int first, int written, int claimed);
 
-// "wrote OUT: N frames, WxH, R fps, DESCRIPTION"
-void report_written(const std::string& output, int written, const VideoInfo& vi, const std::string& description);
+// "wrote OUT: N frames, WxH, R fps, DESCRIPTION"; frames at their own times
+// (variable_rate): "..., variable frame rate (R fps nominal), ...".
+void report_written(const std::string& output, int written, const VideoInfo& vi, const std::string& description,
+                    bool variable_rate = false);
 
 }  // namespace cli

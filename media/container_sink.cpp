@@ -25,7 +25,8 @@ struct OutputCloser {
 class ContainerSink final : public Sink {
  public:
   ContainerSink(const std::string& path, const VideoInfo& vi, int first_frame, const WriterOptions& options)
-      : output_(path) {
+      : output_(path), first_frame_(first_frame) {
+    if (options.input && options.input->variable_rate()) timeline_ = options.input->timeline;
     const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
     if (container && std::strcmp(container->name, "image2") == 0)
       throw MediaError("'" + path + "' names a picture format other than PNG; end it in .png");
@@ -102,10 +103,11 @@ class ContainerSink final : public Sink {
 
   void encode(const PVideoFrame& frame, PassThrough& pass, const std::vector<uint8_t>& audio) override {
     const PacketSink video = [this](AVPacket* p) { mux(p, video_stream_, video_->context()); };
+    const int64_t pts = frame_pts(next_pts_++);
     if (pass)
-      video_->send(pass, next_pts_++, video);
+      video_->send(pass, pts, video);
     else
-      video_->send(*frame, next_pts_++, video);
+      video_->send(*frame, pts, video);
     if (audio_ && !audio.empty())
       audio_->send(audio.data(), static_cast<int64_t>(audio.size()) / audio_frame_bytes_,
                    [this](AVPacket* p) { mux(p, audio_stream_, audio_->context()); });
@@ -173,7 +175,17 @@ class ContainerSink final : public Sink {
   std::unique_ptr<KeptStreams> kept_;
   AVStream* video_stream_ = nullptr;
   AVStream* audio_stream_ = nullptr;
-  int64_t next_pts_ = 0;
+  // The pts of the n-th frame written: n frames at the clip's rate, or the
+  // input frame's own time from the first one written.
+  int64_t frame_pts(int64_t n) const {
+    if (!timeline_) return n;
+    const auto& ticks = timeline_->ticks();
+    return ticks[static_cast<size_t>(first_frame_ + n)] - ticks[static_cast<size_t>(first_frame_)];
+  }
+
+  int64_t next_pts_ = 0;  // frames written
+  int first_frame_ = 0;
+  std::shared_ptr<const base::FrameTimeline> timeline_;
   int64_t audio_frame_bytes_ = 1;
   bool closed_ = false;
   std::string description_;

@@ -22,8 +22,9 @@ size_t picture_bytes(const AVFrame* f) {
 }  // namespace
 
 struct FramePrefetcher::Impl {
-  Impl(const std::string& path, int video_stream, int width, int height)
-      : video(path, video_stream), converter(width, height), width(width), height(height) {}
+  Impl(const std::string& path, int video_stream, int width, int height,
+       std::shared_ptr<const std::vector<int64_t>> ticks)
+      : video(path, video_stream, std::move(ticks)), converter(width, height), width(width), height(height) {}
 
   enum class Step { kMore, kEnd, kFailed };
   void work();
@@ -50,8 +51,9 @@ struct FramePrefetcher::Impl {
   std::thread worker;
 };
 
-FramePrefetcher::FramePrefetcher(const std::string& path, int video_stream, int width, int height)
-    : impl_(std::make_unique<Impl>(path, video_stream, width, height)) {
+FramePrefetcher::FramePrefetcher(const std::string& path, int video_stream, int width, int height,
+                                 std::shared_ptr<const std::vector<int64_t>> ticks)
+    : impl_(std::make_unique<Impl>(path, video_stream, width, height, std::move(ticks))) {
   impl_->worker = std::thread([impl = impl_.get()] { impl->work(); });
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "filter/host_interface.h"
 #include "media/bounded_queue.h"
@@ -37,7 +38,9 @@ class FramePrefetcher {
 
   // Decodes nothing until the first seek(). Throws MediaError when the
   // decoder cannot open.
-  FramePrefetcher(const std::string& path, int video_stream, int width, int height);
+  // `ticks`: as VideoDecoder takes them, for a variable-rate stream.
+  FramePrefetcher(const std::string& path, int video_stream, int width, int height,
+                  std::shared_ptr<const std::vector<int64_t>> ticks = nullptr);
   ~FramePrefetcher();
   FramePrefetcher(const FramePrefetcher&) = delete;
   FramePrefetcher& operator=(const FramePrefetcher&) = delete;

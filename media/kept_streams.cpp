@@ -82,6 +82,7 @@ AVStream* new_stream(AVFormatContext* output, const AVStream* in) {
 KeptStreams::KeptStreams(const KeptInput& input, AVFormatContext* output, AVStream* video_out, const VideoInfo& vi,
                          int first_frame, bool global_header)
     : path_(input.path), vi_(vi), first_frame_(first_frame) {
+  if (input.variable_rate()) timeline_ = input.timeline;
   cut_ = first_frame != 0 || vi.num_frames != input.frame_count;
   copy_input_ = open_input(path_);
   pending_ = make_packet();
@@ -158,11 +159,14 @@ KeptStreams::~KeptStreams() = default;
 
 std::string KeptStreams::description() const { return description_; }
 
+int64_t KeptStreams::frame_time_us(int64_t n) const {
+  if (timeline_) return timeline_->time_us(static_cast<int32_t>(n));
+  return av_rescale(n, int64_t{1000000} * vi_.fps_denominator, vi_.fps_numerator);
+}
+
 void KeptStreams::advance(int written, const Mux& mux) {
   encode_frames(written, mux);
-  copy_until(av_rescale(static_cast<int64_t>(first_frame_) + written, int64_t{1000000} * vi_.fps_denominator,
-                        vi_.fps_numerator),
-             false, mux);
+  copy_until(frame_time_us(static_cast<int64_t>(first_frame_) + written), false, mux);
 }
 
 void KeptStreams::finish(int written, const Mux& mux) {
@@ -177,7 +181,8 @@ void KeptStreams::encode_frames(int written, const Mux& mux) {
     const int64_t n = static_cast<int64_t>(first_frame_) + encoded_frames_;
     for (auto& e : encoded_) {
       const base::AudioSpan span =
-          base::frame_audio_span(n, e->reader->rate(), vi_.fps_numerator, vi_.fps_denominator);
+          timeline_ ? timeline_->audio_span(static_cast<int32_t>(n), e->reader->rate())
+                    : base::frame_audio_span(n, e->reader->rate(), vi_.fps_numerator, vi_.fps_denominator);
       if (span.count <= 0) continue;
       e->buffer.resize(static_cast<size_t>(span.count * e->frame_bytes));
       e->reader->read(e->buffer.data(), span.start, span.count);
@@ -191,10 +196,8 @@ void KeptStreams::encode_frames(int written, const Mux& mux) {
 // first picture's time), or all of them. Under a cut only the packets that
 // start within the frames written go, moved to the output's start.
 void KeptStreams::copy_until(int64_t end_us, bool to_the_end, const Mux& mux) {
-  const int64_t window_start =
-      av_rescale(first_frame_, int64_t{1000000} * vi_.fps_denominator, vi_.fps_numerator);
-  const int64_t window_end = av_rescale(static_cast<int64_t>(first_frame_) + vi_.num_frames,
-                                        int64_t{1000000} * vi_.fps_denominator, vi_.fps_numerator);
+  const int64_t window_start = frame_time_us(first_frame_);
+  const int64_t window_end = frame_time_us(static_cast<int64_t>(first_frame_) + vi_.num_frames);
   while (!copy_done_) {
     AVPacket* p = pending_.get();
     if (!pending_valid_) {

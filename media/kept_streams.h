@@ -50,10 +50,13 @@ class KeptStreams {
   struct Encoded;
   void copy_until(int64_t end_us, bool to_the_end, const Mux& mux);
   void encode_frames(int written, const Mux& mux);
+  // Where input frame n starts, from the first picture.
+  int64_t frame_time_us(int64_t n) const;
 
   std::string path_;
   VideoInfo vi_;
   int first_frame_;
+  std::shared_ptr<const base::FrameTimeline> timeline_;  // variable rate only
   bool cut_;                  // the output holds only some of the input's frames
   int64_t video_start_us_ = 0;  // the input video's first time
   InputFormat copy_input_;    // the demuxer the copied streams are read from

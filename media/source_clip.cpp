@@ -19,7 +19,10 @@ constexpr int64_t kSeekAhead = 48;  // further than this ahead, a seek beats dec
 
 struct SourceClip::Impl {
   Impl(const std::string& path, const SourceProbe& probe)
-      : frames(path, probe.video_stream, probe.vi.width, probe.vi.height), top_field_first(probe.top_field_first) {}
+      : frames(path, probe.video_stream, probe.vi.width, probe.vi.height,
+               probe.timeline.variable() ? std::make_shared<const std::vector<int64_t>>(probe.timeline.ticks())
+                                         : nullptr),
+        top_field_first(probe.top_field_first) {}
 
   FramePrefetcher frames;
   std::unique_ptr<AudioReader> audio;
@@ -45,6 +48,7 @@ Handle<SourceClip> SourceClip::open(const std::string& path) {
   }
   Handle<SourceClip> clip(new SourceClip(path, std::move(impl), vi));
   clip->properties_ = probe.video_properties;
+  clip->timeline_ = probe.timeline;
   clip->video_stream_ = probe.video_stream;
   return clip;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "base/frame_timeline.h"
 #include "filter/host_interface.h"
 #include "media/frame_origin.h"
 #include "media/video_properties.h"
@@ -40,6 +41,9 @@ class SourceClip : public IClip {
   FrameOrigin origin(int n) const;
 
   const std::string& path() const { return path_; }
+  // Each frame's time, and the constant-rate grid the module's clip keeps
+  // (the clip's own rate, here, for a variable-rate stream).
+  const base::FrameTimeline& timeline() const { return timeline_; }
   // The video stream's colour tags, orientation, field order, pixel shape
   // and the file's creation time, for the writer to keep. Where the container
   // says progressive or nothing, the first call decodes the first picture
@@ -53,6 +57,7 @@ class SourceClip : public IClip {
   std::string path_;
   std::unique_ptr<Impl> impl_;
   VideoInfo vi_;
+  base::FrameTimeline timeline_;
   mutable VideoProperties properties_;
   mutable bool field_order_known_ = false;
   int video_stream_ = -1;

@@ -5,6 +5,7 @@
 
 #include "media/ffmpeg_helpers.h"
 #include "media/frame_rate.h"
+#include "media/frame_times.h"
 #include "media/read_video_properties.h"
 #include "media/media_error.h"
 #include "media/stream_census.h"
@@ -94,6 +95,9 @@ SourceProbe probe_source(const std::string& path) {
   if (frames <= 0) throw MediaError("'" + path + "' holds no video frames; the file may be damaged");
   if (frames > INT32_MAX) frames = INT32_MAX;
   vi.num_frames = static_cast<int>(frames);
+  probe.timeline = read_frame_timeline(path, probe.video_stream, vi.num_frames, vi.fps_numerator, vi.fps_denominator);
+  vi.fps_numerator = probe.timeline.fps_num();
+  vi.fps_denominator = probe.timeline.fps_den();
   vi.num_audio_samples = audio ? std::max<int64_t>(samples, 0) : 0;
   return probe;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/frame_timeline.h"
 #include "filter/host_interface.h"
 #include "media/video_properties.h"
 
@@ -18,6 +19,9 @@ struct SourceProbe {
   int64_t audio_origin = 0;  // the first picture's time, in the audio stream's time base
   bool top_field_first = false;
   VideoProperties video_properties;  // what the writer keeps besides the pixels
+  // Every frame's time; for a variable-rate stream the clip's rate is the
+  // grid's (base/frame_timeline.h) and num_frames still counts the frames.
+  base::FrameTimeline timeline;
   // The clip's format: RGB32 at the stream's size, rate and counts; the audio
   // fields stay empty here and are filled by whoever opens the audio.
   VideoInfo vi;

@@ -1,11 +1,15 @@
 #include "media/video_decoder.h"
 
+#include <algorithm>
+
 #include "media/frame_rate.h"
 #include "media/media_error.h"
 
 namespace media {
 
-VideoDecoder::VideoDecoder(const std::string& path, int stream) : path_(path), in_(path, stream) {
+VideoDecoder::VideoDecoder(const std::string& path, int stream, std::shared_ptr<const std::vector<int64_t>> ticks)
+    : path_(path), in_(path, stream), ticks_(std::move(ticks)) {
+  if (ticks_ && ticks_->empty()) ticks_.reset();
   pending_ = make_frame();
   AVRational rate = stream_frame_rate(in_.stream);
   frame_duration_ = AVRational{rate.den, rate.num};
@@ -20,6 +24,13 @@ int64_t VideoDecoder::number_from_timestamp(const AVFrame* frame) const {
   int64_t ts = frame->best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) ts = frame->pts;
   if (ts == AV_NOPTS_VALUE) return -1;
+  if (ticks_) {
+    // The frame whose time is nearest.
+    const auto it = std::lower_bound(ticks_->begin(), ticks_->end(), ts);
+    if (it == ticks_->end()) return static_cast<int64_t>(ticks_->size()) - 1;
+    if (it != ticks_->begin() && ts - *(it - 1) < *it - ts) return it - 1 - ticks_->begin();
+    return it - ticks_->begin();
+  }
   return av_rescale_q_rnd(ts - start_pts_, in_.stream->time_base, frame_duration_,
                           static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
@@ -77,7 +88,8 @@ void VideoDecoder::seek(int64_t target, AVFrame* scratch) {
       }
       return;
     }
-    reposition(start_pts_ + av_rescale_q(from, frame_duration_, in_.stream->time_base));
+    reposition(ticks_ ? (*ticks_)[static_cast<size_t>(std::min<int64_t>(from, static_cast<int64_t>(ticks_->size()) - 1))]
+                      : start_pts_ + av_rescale_q(from, frame_duration_, in_.stream->time_base));
     next_number_ = -1;
     int64_t n = -1;
     if (!next(scratch, &n)) return;  // nothing past the seek point: the end is near

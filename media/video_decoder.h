@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "media/ffmpeg_helpers.h"
 
@@ -12,7 +14,10 @@ namespace media {
 class VideoDecoder {
  public:
   // Opens its own demuxer on the file; `stream` is the video stream's index.
-  VideoDecoder(const std::string& path, int stream);
+  // `ticks`, for a stream whose frames keep no constant rate: every frame's
+  // presentation time in the stream's time base, ascending, by which frames
+  // are found and numbered after a seek.
+  VideoDecoder(const std::string& path, int stream, std::shared_ptr<const std::vector<int64_t>> ticks = nullptr);
 
   // The next frame in display order and its number; false at the end.
   bool next(AVFrame* frame, int64_t* number);
@@ -31,6 +36,7 @@ class VideoDecoder {
   std::string path_;
   StreamDecoder in_;
   AVRational frame_duration_{};  // seconds per frame
+  std::shared_ptr<const std::vector<int64_t>> ticks_;
   int64_t start_pts_ = 0;
   int64_t next_number_ = 0;  // -1: take the next frame's number from its timestamp
   // A frame decoded ahead during a seek, handed out by the next call of next().

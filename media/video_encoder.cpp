@@ -90,6 +90,10 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   c->width = vi.width;
   c->height = vi.height;
   c->time_base = AVRational{vi.fps_denominator, vi.fps_numerator};
+  // Frames at their own times: the input's own clock.
+  if (options.input && options.input->variable_rate())
+    c->time_base = AVRational{static_cast<int>(options.input->timeline->tick_num()),
+                              static_cast<int>(options.input->timeline->tick_den())};
   c->framerate = AVRational{vi.fps_numerator, vi.fps_denominator};
   c->thread_count = immediate ? 1 : 0;  // 0: one per core, as ffmpeg does
   if (global_header) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/frame_timeline.h"
 #include "filter/host_interface.h"
 #include "media/video_properties.h"
 #include "media/frame_origin.h"
@@ -41,6 +42,12 @@ struct KeptInput {
   // its frame count (fewer frames written is a cut). Empty: none kept.
   std::string path;
   int frame_count = 0;
+  // Each input frame's time, when it keeps no constant rate: frame n of the
+  // input is written at its own time, and the kept streams follow those
+  // times. Null, or constant: frame n at n / rate.
+  std::shared_ptr<const base::FrameTimeline> timeline;
+
+  bool variable_rate() const { return timeline && timeline->variable(); }
 };
 
 struct WriterOptions {

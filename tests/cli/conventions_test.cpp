@@ -26,7 +26,7 @@ void expect_text(const std::string& got, const std::string& want, const std::str
   }
 }
 
-const std::string kHeader = "frame,channel_count,ch1,ch2,ch3,ch4,ch5,ch6,ch7,ch8,ch9,ch10\n";
+const std::string kHeader = "frame,time,channel_count,ch1,ch2,ch3,ch4,ch5,ch6,ch7,ch8,ch9,ch10\n";
 
 TEST(Conventions, CommandLines) {
   TempDir dir;
@@ -54,11 +54,11 @@ TEST(Conventions, CommandLines) {
       {"--version", "", 0, "~\nmodule ", "", {}},
       // Telemetry: frame 0 has a row of its own; "-o -" is stdout, not a file named "-".
       // A pulse-mode run ends with the line that tells where the train decoded.
-      {"telemetry flight.mkv --frames 0:1 -o -", "", 0, "^" + kHeader + "0,,,,,,,,,,,\n1,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
-      {"telemetry flight.mkv --frames 0:1", "", 0, "^" + kHeader + "0,,,,,,,,,,,\n1,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
+      {"telemetry flight.mkv --frames 0:1 -o -", "", 0, "^" + kHeader + "0,0.000000,,,,,,,,,,,\n1,0.040000,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
+      {"telemetry flight.mkv --frames 0:1", "", 0, "^" + kHeader + "0,0.000000,,,,,,,,,,,\n1,0.040000,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
       // "-" reads standard input, redirected from a file or piped.
-      {"telemetry - --frames 2", "< flight.mkv", 0, "^" + kHeader + "2,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
-      {"telemetry - --frames 2 --quiet", "cat flight.mkv |", 0, "^" + kHeader + "2,8,", "", {}},
+      {"telemetry - --frames 2", "< flight.mkv", 0, "^" + kHeader + "2,0.080000,8,", "=quorvane: pulse train decoded on the one analysed frame\n", {}},
+      {"telemetry - --frames 2 --quiet", "cat flight.mkv |", 0, "^" + kHeader + "2,0.080000,8,", "", {}},
       {"telemetry -", "echo not media |", 1, "", "^quorvane: cannot read standard input: ", {}},
       {"inspect -", "< flight.mkv", 0, "^standard input: 50 video frames\n", "", {}},
       {"inspect - --json", "cat flight.mkv |", 0, "~\"input\": \"standard input\"", "", {}},
@@ -76,7 +76,7 @@ TEST(Conventions, CommandLines) {
        "or ./- for a file named '-'\n",
        {}},
       // Selection by time: the frames in [start, end), and the range said.
-      {"telemetry flight.mkv --start 0.04 --duration 0.08", "", 0, "^" + kHeader + "1,8,",
+      {"telemetry flight.mkv --start 0.04 --duration 0.08", "", 0, "^" + kHeader + "1,0.040000,8,",
        "=frames 1:2 (0.040 s to 0.120 s at 25/1 fps)\nquorvane: pulse train decoded on all 2 analysed frames\n", {}},
       {"calibrate flight.mkv -o c.mkv --start 1 --end 0:01.2 --video-codec ffv1", "", 0, "",
        "^frames 25:29 (1.000 s to 1.200 s at 25/1 fps)\nwrote c.mkv: 5 frames, 64x48, 25/1 fps, ffv1", {"c.mkv"}},
@@ -91,7 +91,7 @@ TEST(Conventions, CommandLines) {
       {"telemetry flight.mkv --start 1:75", "", 2, "",
        "=quorvane: --start '1:75' is not a time; write seconds (12.5) or [HH:]MM:SS[.ms] (1:02.5)\n", {}},
       // More channels than the module decodes: said once.
-      {"telemetry f12.mkv --frames 0:5 --quiet", "", 0, "^" + kHeader + "0,,,,,,,,,,,\n1,10,",
+      {"telemetry f12.mkv --frames 0:5 --quiet", "", 0, "^" + kHeader + "0,0.000000,,,,,,,,,,,\n1,0.040000,10,",
        "=quorvane: warning: the pulse train carries 12 channels; only the first 10 are decoded\n", {}},
   };
   for (const Case& c : cases) {

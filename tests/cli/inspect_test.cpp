@@ -198,10 +198,10 @@ TEST(Inspect, GlitchFramesSetNoRange) {
     std::vector<std::string> cells;
     std::istringstream split(row);
     for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
-    if (cells.size() < 2 || cells[1].empty()) continue;
-    bool odd = cells[1] != "8";
+    if (cells.size() < 3 || cells[2].empty()) continue;  // frame,time,channel_count,...
+    bool odd = cells[2] != "8";
     for (size_t k = 0; k < want.size() && !odd; ++k) {
-      const int v = std::stoi(cells[k + 2]);
+      const int v = std::stoi(cells[k + 3]);
       odd = v < want[k].min - 2 || v > want[k].max + 2;
     }
     if (odd) glitches.push_back(std::stoi(cells[0]));

@@ -57,7 +57,7 @@ TEST(ReferenceBin, TelemetryReadsTheBinItNames) {
   ASSERT_EQ(by_bin.exit_code, 0) << by_bin.err;
   const std::string csv = fixture::read_file(dir.file("a.csv"));
   EXPECT_EQ(csv, fixture::read_file(dir.file("b.csv")));
-  EXPECT_EQ(csv.substr(0, csv.find('\n')), "frame,peak_bin,speed");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "frame,time,peak_bin,speed");
 }
 
 }  // namespace

@@ -96,10 +96,10 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
     ASSERT_EQ(t.exit_code, 0);
     const auto rows = csv(t.out);
     ASSERT_EQ(rows.size(), 51u) << "a header and frames 0 to 49";
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "channel_count", "ch1", "ch2", "ch3", "ch4", "ch5", "ch6",
-                                                 "ch7", "ch8", "ch9", "ch10"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "time", "channel_count", "ch1", "ch2", "ch3", "ch4", "ch5",
+                                                 "ch6", "ch7", "ch8", "ch9", "ch10"}));
     // Frame 0 has no full window: its row is there, empty, so rows and frames line up.
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "0.000000", "", "", "", "", "", "", "", "", "", "", ""}));
 
     // The same train the command made, to find the pulse frame each window decodes.
     synth::PulseTrainParams p;
@@ -109,12 +109,13 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
     const int64_t spf = c.rate / 25;
     for (size_t i = 2; i < rows.size(); ++i) {
       const auto& row = rows[i];
-      ASSERT_EQ(row.size(), 12u);
+      ASSERT_EQ(row.size(), 13u);
       const int n = std::stoi(row[0]);
       EXPECT_EQ(n, static_cast<int>(i) - 1);
-      ASSERT_EQ(row[1], "8");
-      EXPECT_EQ(row[10], "");
+      EXPECT_DOUBLE_EQ(std::stod(row[1]), n / 25.0);
+      ASSERT_EQ(row[2], "8");
       EXPECT_EQ(row[11], "");
+      EXPECT_EQ(row[12], "");
       const double us = 1e6 / c.rate;
       const int64_t start = (n - 1) * spf;
       const int64_t f = train.decoded_frame(start * us, (start + 2 * spf - 1) * us);
@@ -122,7 +123,7 @@ TEST_F(Commands, TelemetryOfASynthesisedFlightGivesTheWrittenWidths) {
       for (int k = 1; k <= 8; ++k) {
         const int from_csv = std::stoi(written[static_cast<size_t>(f) + 1][static_cast<size_t>(k) + 1]);
         EXPECT_EQ(from_csv, train.width_us(f, k));
-        EXPECT_NEAR(std::stoi(row[static_cast<size_t>(k) + 1]) + 1520, from_csv, c.tolerance)
+        EXPECT_NEAR(std::stoi(row[static_cast<size_t>(k) + 2]) + 1520, from_csv, c.tolerance)
             << c.format << " frame " << n << " channel " << k;
       }
     }
@@ -201,17 +202,17 @@ TEST_F(Commands, DopplerTelemetryReadsTheFlyBySpeed) {
   ASSERT_EQ(run("telemetry " + clip + " --ref-bin 200 --fft-exp 13 -o " + out + " --quiet").exit_code, 0);
   const auto rows = csv(slurp(out));
   ASSERT_EQ(rows.size(), 101u) << "a header and every frame";
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "peak_bin", "speed"}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"frame", "time", "peak_bin", "speed"}));
   synth::ToneParams tp;
   tp.frequency_hz = 1171.875;
   tp.fly_by_speed_ms = 40.0;
   tp.fly_by_at_s = 2.0;
   const synth::Tone tone(tp);
   // Window lead 2 at 25 fps: frames 0 and 1 show the reference bin.
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "200", "0"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "0.000000", "200", "0"}));
   for (int n = 2; n <= 99; n += 7) {
     const double centre = ((n - 2) * 1920 + 4096) / 48000.0;
-    EXPECT_NEAR(std::stoi(rows[static_cast<size_t>(n) + 1][2]), tone.approach_speed(centre), 3.0) << "frame " << n;
+    EXPECT_NEAR(std::stoi(rows[static_cast<size_t>(n) + 1][3]), tone.approach_speed(centre), 3.0) << "frame " << n;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "signal/baseline.h"
 #include "signal/train_shape.h"
 
 namespace sig {
@@ -45,6 +46,8 @@ ChannelReport survey_channel(const SampleReader& read, const SurveyPlan& plan, i
   for (int32_t k = 0; k < windows; ++k) {
     read(survey_window_start(plan, k), samples);
     ++report.windows;
+    // As the conditioning will read it: over a flat baseline.
+    restore_baseline(samples, plan.rate, samples);
     TrainEvidence ev = find_pulse_train(samples, plan.rate);
     if (ev.found) found.push_back(ev);
   }

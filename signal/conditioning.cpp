@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
+#include "signal/baseline.h"
 #include "signal/pulse_rebuild.h"
 #include "signal/train_evidence.h"
 #include "signal/train_shape.h"
@@ -12,9 +14,34 @@
 
 namespace sig {
 
-ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
+namespace {
+ConditioningCounts condition_levels(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
+                                    const TrainEvidence* known, Coding coding);
+}  // namespace
+
+ConditioningCounts condition_pulse_train(std::span<const int32_t> raw, int32_t rate, std::span<int32_t> out,
                                          const TrainEvidence* known, Coding coding) {
-  assert(in.size() == out.size() && rate > 0);
+  assert(raw.size() == out.size() && rate > 0);
+  // A baseline that droops or hums under the train is made flat first, and
+  // what follows sees two levels again (and, on a restored stretch, mends a
+  // lossy copy's noise as anywhere else). A codec starved of bits makes the
+  // levels wander too; there the stretch as it is, conditioned, is kept
+  // wherever it shows the train whole.
+  thread_local std::vector<int32_t> restored;
+  restored.resize(raw.size());
+  if (!restore_baseline(raw, rate, restored, known).restored) return condition_levels(raw, rate, out, known, coding);
+  ConditioningCounts c = condition_levels(restored, rate, out, known, coding);
+  c.train = true;
+  c.baseline = true;
+  c.changed = 0;
+  for (size_t i = 0; i < out.size(); ++i) c.changed += out[i] != raw[i];
+  return c;
+}
+
+namespace {
+
+ConditioningCounts condition_levels(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
+                                    const TrainEvidence* known, Coding coding) {
   std::copy(in.begin(), in.end(), out.begin());
   ConditioningCounts counts;
   const TwoLevels lv = measure_two_levels(in);
@@ -126,5 +153,7 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> in, int32_t ra
     for (size_t i = 0; i < out.size(); ++i) counts.changed += out[i] != in[i];
   return counts;
 }
+
+}  // namespace
 
 }  // namespace sig

@@ -1,4 +1,5 @@
-// Conditioning of a pulse train that went through a lossy codec. The codec
+// Conditioning of a pulse train that went through a lossy codec, or over a
+// baseline that droops or hums (baseline.h: that comes first). The codec
 // adds what a train cannot contain: spikes and ringing that cross the
 // decoder's threshold and come back, and overshoot that drags the window's
 // extremes (and with them the threshold). This removes exactly those and
@@ -57,6 +58,7 @@ struct ConditioningCounts {
   int32_t ringing = 0;     // clusters of passages resolved
   int32_t clamped = 0;     // samples clamped for overshoot
   bool rebuilt = false;    // the train's stretch was rebuilt or refined (pulse_rebuild.h)
+  bool baseline = false;   // its drooping or humming baseline was made flat (baseline.h)
   int32_t changed = 0;     // samples whose value changed
 };
 

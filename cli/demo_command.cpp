@@ -1,7 +1,7 @@
 // quorvane demo [-o DIR]: synthesises a ten-second 720p flight with every
 // stick sweeping and renders it through the plugin: gauges.mp4,
-// calibration.mp4 and gauges.png (one mid-flight frame), then prints their
-// paths. Everything happens in this process; the flight is never a file.
+// calibration.mp4, gauges.png (one mid-flight frame) and panel.png (the same
+// frame's gauges as a panel in a corner), then prints their paths. Everything happens in this process; the flight is never a file.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -11,10 +11,14 @@
 #include "cli/commands.h"
 #include "cli/common_options.h"
 #include "cli/output_checks.h"
+#include "cli/overlay_only.h"
+#include "cli/panel_option.h"
 #include "cli/plugin_loader.h"
 #include "cli/render_pipeline.h"
 #include "cli/surface_option.h"
 #include "cli/synopsis.h"
+#include "compose/panel_blend.h"
+#include "compose/panel_clip.h"
 #include "synth/synth_clip.h"
 
 namespace cli {
@@ -47,6 +51,9 @@ synth::FlightParams demo_flight() {
   return p;
 }
 
+// The panel of panel.png, as --panel takes it: bottom right, 40% of the width.
+constexpr const char* kDemoPanel = "-2%,-2%,40%";
+
 // The sticks sweep 1000..2000 µs, that is pulse offsets -520..480 around
 // -20: channel 1 ailerons (moving opposite), 2 elevator, 4 rudder, 6 flaps.
 std::vector<SurfaceOption> demo_surfaces() {
@@ -64,8 +71,9 @@ void run_demo(const DemoOptions& o) {
   const std::string gauges = (fs::path(o.dir) / "gauges.mp4").string();
   const std::string calibration = (fs::path(o.dir) / "calibration.mp4").string();
   const std::string still = (fs::path(o.dir) / "gauges.png").string();
+  const std::string panel = (fs::path(o.dir) / "panel.png").string();
   // Refuse before any work when something is in the way.
-  check_outputs({gauges, calibration, still}, "", o.overwrite);
+  check_outputs({gauges, calibration, still, panel}, "", o.overwrite);
 
   const synth::FlightParams params = demo_flight();
   LoadedPlugin plugin = load_plugin(o.plugin);  // before the clips: they run its code
@@ -88,8 +96,21 @@ void run_demo(const DemoOptions& o) {
   out.output = still;
   out.frames = std::to_string(mid) + ":" + std::to_string(mid);
   write_clip(gauge_clip(), *plugin.env, out, "");
+  // The same frame, the module drawing on the panel's canvas.
+  const VideoInfo& vi = flight->GetVideoInfo();
+  const compose::PanelGeometry g =
+      place_panel(Panel{parse_panel(kDemoPanel), 1.0, false, std::string("--panel ") + kDemoPanel}, vi.width, vi.height);
+  const CanvasRenders r = canvas_renders(
+      flight, *plugin.env,
+      [](host::ScriptEnvironment& env, const PClip& canvas) {
+        return expect_clip(env.invoke("Quorvane", gauge_arguments(canvas, 128, demo_surfaces())), "Quorvane");
+      },
+      g.canvas_width, g.canvas_height);
+  out.output = panel;
+  write_clip(PClip(new compose::PanelClip(flight, r.over_black, r.over_white, g, compose::kOpaque)), *plugin.env, out,
+             "");
 
-  std::printf("%s\n%s\n%s\n", gauges.c_str(), calibration.c_str(), still.c_str());
+  std::printf("%s\n%s\n%s\n%s\n", gauges.c_str(), calibration.c_str(), still.c_str(), panel.c_str());
 }
 
 }  // namespace
@@ -97,7 +118,7 @@ void run_demo(const DemoOptions& o) {
 void add_demo_command(CLI::App& app, CommandAction& action) {
   auto o = std::make_shared<DemoOptions>();
   CLI::App* sub = app.add_subcommand("demo", "render a synthetic flight's gauges and calibration into a folder");
-  sub->add_option("-o,--output", o->dir, "folder for gauges.mp4, calibration.mp4 and gauges.png")
+  sub->add_option("-o,--output", o->dir, "folder for gauges.mp4, calibration.mp4, gauges.png and panel.png")
       ->type_name("DIR")
       ->capture_default_str();
   sub->add_flag("-y", o->overwrite, "overwrite earlier demo files")->group(kCommonGroup);

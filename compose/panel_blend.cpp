@@ -19,6 +19,21 @@ void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 constexpr uint32_t kColour = 0x00FFFFFF;  // the three channels; the fourth byte is not part of a render
 
+uint64_t load_pair(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Four pixels from x on that neither render drew on, tested at once: most of
+// a canvas lies between the gauges.
+bool untouched_four(const uint8_t* over_black, const uint8_t* over_white, int x) {
+  constexpr uint64_t kPairColour = 0x00FFFFFF00FFFFFFull;
+  const uint64_t black = load_pair(over_black + 4 * x) | load_pair(over_black + 4 * x + 8);
+  const uint64_t white = load_pair(over_white + 4 * x) & load_pair(over_white + 4 * x + 8);
+  return (black & kPairColour) == 0 && (white & kPairColour) == kPairColour;
+}
+
 // One channel of the drawing over picture value p, from its value over
 // black and over white (see the header for why this is the module's mix).
 int drawn_channel(int black, int white, int p) {
@@ -43,10 +58,18 @@ void lay_drawing_row(const uint8_t* over_black, const uint8_t* over_white, uint8
   assert(width >= 0 && opacity >= 0 && opacity <= kOpaque);
   if (opacity == 0) return;
   for (int x = 0; x < width; ++x) {
+    if (x + 4 <= width && untouched_four(over_black, over_white, x)) {
+      x += 3;
+      continue;
+    }
     const uint32_t b = load(over_black + 4 * x) & kColour;
     const uint32_t w = load(over_white + 4 * x) & kColour;
-    if (b == 0 && w == kColour) continue;  // nothing drawn: most of a canvas
+    if (b == 0 && w == kColour) continue;  // nothing drawn
     const uint32_t p = load(picture + 4 * x);
+    if (b == w && opacity == kOpaque) {  // a bar: its colour, whatever lies under it
+      store(picture + 4 * x, b | (p & ~kColour));
+      continue;
+    }
     uint32_t v = p & ~kColour;
     for (int c = 0; c < 3; ++c) {
       const int pc = static_cast<int>((p >> (8 * c)) & 0xFF);

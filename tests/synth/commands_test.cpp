@@ -236,11 +236,11 @@ TEST_F(Commands, UsageAndFileSafety) {
   EXPECT_FALSE(fs::exists(csv_out + ".part"));
 }
 
-TEST_F(Commands, DemoWritesItsThreeFilesAndNamesThem) {
+TEST_F(Commands, DemoWritesItsFourFilesAndNamesThem) {
   const std::string demo = path("demo");
   const CommandResult r = run("demo -o " + demo + " -y --quiet");
   ASSERT_EQ(r.exit_code, 0);
-  const std::vector<std::string> names = {"gauges.mp4", "calibration.mp4", "gauges.png"};
+  const std::vector<std::string> names = {"gauges.mp4", "calibration.mp4", "gauges.png", "panel.png"};
   std::string listed;
   for (const auto& name : names) {
     const fs::path p = fs::path(demo) / name;

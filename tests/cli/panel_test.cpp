@@ -173,8 +173,8 @@ TEST_F(Panel, OutsideThePanelTheDecodedSamplesOfLossyFootagePassThrough) {
   ASSERT_EQ(gauges("--video-codec ffv1 --panel 2%,-2%,50%", out, h264).exit_code, 0);
   EXPECT_EQ(fixture::probe(out, "v:0", "pix_fmt"), "yuv420p");
   std::string a, b;
-  fixture::run("ffmpeg -v error -i " + quote(h264) + " -fps_mode passthrough -f rawvideo -pix_fmt yuv420p -", &a);
-  fixture::run("ffmpeg -v error -i " + quote(out) + " -fps_mode passthrough -f rawvideo -pix_fmt yuv420p -", &b);
+  fixture::run("ffmpeg -nostdin -v error -i " + quote(h264) + " -fps_mode passthrough -f rawvideo -pix_fmt yuv420p -", &a);
+  fixture::run("ffmpeg -nostdin -v error -i " + quote(out) + " -fps_mode passthrough -f rawvideo -pix_fmt yuv420p -", &b);
   const size_t luma = kWidth * kHeight, frame = luma * 3 / 2;
   ASSERT_EQ(a.size(), frame * kFrames);
   ASSERT_EQ(b.size(), a.size());
@@ -212,7 +212,7 @@ TEST_F(Panel, OverlayOnlyPutsTheDrawingAtItsPlaceOnATransparentPicture) {
   ASSERT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(fixture::probe(overlay, "v:0", "width"), std::to_string(kWidth));
   std::string rgba;
-  fixture::run("ffmpeg -v error -i " + quote(overlay) + " -f rawvideo -pix_fmt rgba -", &rgba);
+  fixture::run("ffmpeg -nostdin -v error -i " + quote(overlay) + " -f rawvideo -pix_fmt rgba -", &rgba);
   ASSERT_EQ(rgba.size(), static_cast<size_t>(kWidth) * kHeight * 4 * kFrames);
   // The canvas is 96x72 at 30,48: transparent everywhere else.
   int opaque = 0;

@@ -13,6 +13,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/toml_nesting.h"
+#include "cli/toml_text.h"
 
 namespace cli {
 
@@ -265,8 +266,17 @@ std::vector<SurfaceOption> merge_surfaces(const std::vector<SurfaceOption>& from
 
 std::string starting_gauge_file(const std::string& input, int stream, int channel,
                                 const std::vector<MeasuredServo>& servos) {
+  // The name as the comments can hold it, and as a shell reads it back in the command shown.
+  const std::string shown = toml_comment_text(input);
+  std::string quoted = shown;
+  if (shown.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+./,:@%=") !=
+      std::string::npos) {
+    quoted = "'";
+    for (const char c : shown) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+  }
   std::ostringstream out;
-  out << "# Gauge file for " << input << ", written by quorvane inspect.\n"
+  out << "# Gauge file for " << shown << ", written by quorvane inspect.\n"
       << "#\n"
       << "# Each block below is one servo channel of the pulse train, commented out.\n"
       << "# For every channel that moves a control surface, remove the '# ' in front\n"
@@ -278,7 +288,7 @@ std::string starting_gauge_file(const std::string& input, int stream, int channe
       << "# (us from 1520 us); swap them if the surface goes up at the larger one.\n"
       << "# centre is the median offset over the clip: check it is the neutral stick.\n"
       << "# Then draw the gauges with\n"
-      << "#   quorvane gauges " << input << " -o gauges.mp4 --config THIS_FILE\n"
+      << "#   quorvane gauges " << quoted << " -o gauges.mp4 --config THIS_FILE\n"
       << "\n"
       << "# The labels' height in 1/8 pixel; left out, it follows the picture's height\n"
       << "# (128, 16-pixel text, up to 720 lines, in proportion above).\n"

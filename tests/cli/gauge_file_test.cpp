@@ -157,3 +157,33 @@ TEST(GaugeFile, NestingIsCountedOutsideStringsAndComments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the input's name holds, the starting file reads back as written
+// with no surface of the name's making, and the name shows as valid UTF-8.
+TEST(GaugeFile, StartingFileForAnyInputNameReadsBack) {
+  struct Case {
+    std::string name, shown;
+  };
+  const Case cases[] = {
+      {"caf\xE9.mp4", "caf\xEF\xBF\xBD.mp4"},  // Latin-1
+      {"caf\xC3\xA9.mp4", "caf\xC3\xA9.mp4"},  // UTF-8 stays
+      {"two\nlines.mp4", "two\\nlines.mp4"},
+      {"x\n[[surface]]\nname = \"rudder\"\nchannel = 1\ncentre = 0\ncup = -5\ncdown = 5\nup_end = -9\ndown_end = 9\n",
+       "x\\n[[surface]]\\nname = \"rudder\"\\nchannel = 1"},
+      {"cr\r\x01\x7F.mp4", "cr\\r\\x01\\x7F.mp4"},
+      {"\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate, overlong, too high, cut
+      {"it's here.mp4", "'it'\\''s here.mp4'"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = cli::starting_gauge_file(c.name, 0, 1, {{1, -400, 0, 400}});
+    cli::GaugeFile f;
+    EXPECT_NO_THROW(f = cli::parse_gauge_file(text, "start.toml")) << text;
+    EXPECT_TRUE(f.surfaces.empty()) << text;
+    EXPECT_EQ(f.audio_channel, 1) << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+  }
+}
+
+}  // namespace

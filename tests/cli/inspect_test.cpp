@@ -221,10 +221,11 @@ namespace {
 
 // The pilot's way: inspect writes a starting file, the pilot names the
 // surfaces and gives their deflections, gauges draws it. The frames are those
-// of the --surface command with the same numbers.
+// of the --surface command with the same numbers. The input's name, not UTF-8
+// and over two lines, is no trouble to the file.
 TEST(Inspect, RoundTripThroughTheGaugeFile) {
   TempDir dir;
-  const std::string flight = dir.file("flight.mkv");
+  const std::string flight = dir.file("caf\xE9\nflight.mkv");
   ASSERT_EQ(fixture::run(std::string(QV_COMMAND_PATH) + " synth --quiet --seconds 1 --size 160x120 --fps 25 "
                                                          "--video-codec ffv1 -o " + quote(flight)),
             0);

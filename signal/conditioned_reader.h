@@ -19,9 +19,9 @@ constexpr double kPieceMs = 60.0;   // conditioned at a time
 constexpr double kMarginMs = 30.0;  // of context on each side: a pulse frame or more
 // A lossy stream's pieces are refined, and each refined width is the median
 // of three frames: its context holds a whole pulse frame beside every frame
-// of the piece, even at 16 channels (a 36 ms period; with 30 ms, 16-channel
-// MP3 copies strayed by up to 106 us next to a piece's start). The widest
-// margin, for callers that hold the samples a reader may ask for.
+// of the piece, even at 16 channels (a 36 ms period), so the frames next to
+// a piece's start have both neighbours too. The widest margin, for callers
+// that hold the samples a reader may ask for.
 constexpr double kLossyMarginMs = 45.0;
 
 class ConditionedReader {

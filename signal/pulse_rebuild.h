@@ -70,9 +70,8 @@ constexpr double kStrayFloor = 0.12;
 // A refined edge lies this close to the passage the stretch shows there.
 constexpr double kRefineReachUs = 120.0;
 // Below this rate the levels beside an edge are a sample or two, and a
-// refined edge is no closer than the codec's own: after AAC at 16 kHz the
-// widths' rms was 5.6 us refined against 3.2 us as decoded; at 22.05 kHz
-// about the same either way; at 32 kHz 2.2 against 3.6.
+// refined edge comes out no closer than the codec's own (docs/camera-audio.md
+// has the figures).
 constexpr int32_t kRefineMinRate = 32000;
 
 struct RebuildCounts {

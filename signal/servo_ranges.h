@@ -4,45 +4,13 @@
 // too many after a lossy codec, a spike that moved an edge) cannot set a
 // range the pilot then types into the gauges.
 //
-// Each frame is judged and counted with a run of three consecutive frames
-// that decoded the train's channel count: centred on it where it can be;
-// at the clip's ends, and next to a frame that did not decode the count,
-// the run reaches two frames to the one side that has them. A frame in no
-// such run (alone, or one of an isolated pair) is not counted.
-//
-// A frame counts with the median of its run where the run is centred on
-// it; at a run's end, with the median of itself, its neighbour and its
-// neighbour carried on by twice its last step (3 x neighbour - 2 x next;
-// the decoder reads a moving stick at uneven steps of one pulse frame's
-// travel or two): a stick still moving at the clip's end keeps its last
-// value, a stray frame there lies no further out than its neighbour's trend,
-// and no further than its neighbour where the stick holds still. A frame agrees when every channel's value lies within
-// kAgreeUs of what it counts as. A stick moving steadily passes; a stick at
-// the end of its travel passes unless it reached that end for a single
-// frame and left it by more than kAgreeUs at once.
-//
-// After a lossy codec single frames stray by some microseconds, and the
-// smallest and largest values would be just those strays; counted so, they
-// are not, at the clip's ends and beside a glitch as much as anywhere. A
-// stick held at an end for two frames or more keeps its end.
-//
-// A codec also strays on two or three frames in a row, the same way (its
-// blocks drift slowly against the pulse frames). Where the decode strays so
-// (kStrayingUs, measured where sticks hold still), each frame counts for the
-// ends with the median of kWideReach frames on each side: a stray then needs
-// four frames of seven to set an end. Nearer a run's end (the clip's ends, a
-// glitch), a stick still moving (kMovingUs a frame or more, and more than
-// the noise) counts with the line through the run's last kWideFit frames
-// that half of them can stray from without moving it (no further out than
-// the frame and its neighbours), so it keeps the travel it made there; a
-// stick held there counts with the median of two frames on each side, and
-// the last two frames set nothing. The medians are taken as above. A sweep
-// through full deflection in some seconds is pulled by a few microseconds,
-// less than such a decode strays. The codec's error also lasts some frames
-// in a row, so a held stick's medians wander, and their extreme is that
-// wander's: where a stick sits at an end for a second or more, flat, the
-// end is the median of its plain values there. A lossless decode never
-// strays so and keeps the rule above.
+// Each frame counts with the median of a short run of frames around it
+// (reaching to one side at a run's ends, carried on by the stick's trend
+// there, so a stick still moving at the clip's end keeps its travel). Where
+// the decode strays, as after a lossy codec, the medians widen to seven
+// frames, and a stick held flat at an end sets that end at the median of its
+// values there, since a codec's slow wander would otherwise be the extreme.
+// docs/camera-audio.md spells the rules out.
 #pragma once
 
 #include <array>

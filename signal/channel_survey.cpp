@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "signal/baseline.h"
+#include "signal/median.h"
 #include "signal/train_shape.h"
 
 namespace sig {
@@ -14,13 +15,6 @@ namespace {
 
 int64_t window_samples(const SurveyPlan& plan) {
   return std::max<int64_t>(1, std::llround(plan.window_ms * 1e-3 * plan.rate));
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "signal/median.h"
 #include "signal/train_shape.h"
 
 namespace sig {
@@ -15,13 +16,6 @@ struct Candidate {
   int32_t at;  // first sample of the box
   double score;
 };
-
-double median_of(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
 
 // Where u crosses `level` in direction `rising` between samples from and to,
 // the crossing nearest `near`; `near` itself when there is none.
@@ -339,7 +333,7 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
   // Both edges of a pulse tell its start; where they agree their mean is
   // the better for it, where they do not (a bump of the codec's at one of
   // them) the edge with the taller step is believed.
-  const double length = median_of(lengths);
+  const double length = median(lengths);
   for (size_t k = 0; k < starts.size(); ++k) {
     const double from_end = ends[k] - length;
     if (std::abs(starts[k] - from_end) <= kEdgeAgreement * spu)
@@ -384,8 +378,8 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
     if (!fit.at_edge[k]) (fit.ideal[k] > 0.5 ? inside : outside).push_back(u[static_cast<size_t>(i)]);
   }
   if (inside.empty() || outside.empty()) return fit;
-  fit.inside = median_of(std::move(inside));
-  fit.outside = median_of(std::move(outside));
+  fit.inside = median(std::move(inside));
+  fit.outside = median(std::move(outside));
   fit.pulses = static_cast<int32_t>(chain.size());
   fit.starts = std::move(starts);
   fit.ends = std::move(ends);
@@ -509,7 +503,7 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
     }
     // A deviation of the steps between samples (1.4826 x their median for
     // Gaussian noise, over sqrt(2) for the two samples' noise in each step).
-    const double step_noise = 1.4826 * median_of(std::move(steps)) / std::sqrt(2.0);
+    const double step_noise = 1.4826 * median(std::move(steps)) / std::sqrt(2.0);
     rc.stray = stray;
     if (stray > kStrayFloor && stray > kStrayNoise * step_noise) {
       rc.rebuilt = true;

@@ -7,16 +7,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "signal/median.h"
+
 namespace sig {
 
 namespace {
-
-// The median of v (reordered), the lower middle value for an even count.
-int32_t median_of(std::vector<int32_t>& v) {
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
 
 int32_t median3(int32_t a, int32_t b, int32_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
@@ -76,7 +71,7 @@ int32_t stray_measure(std::span<const FrameDecode> f, int32_t count) {
       d.push_back(static_cast<int32_t>(std::min<int64_t>(std::abs(a - 3 * b + 3 * c - e), INT32_MAX)));
     }
   }
-  return d.empty() ? 0 : median_of(d);
+  return d.empty() ? 0 : lower_median(d);
 }
 
 // The median of up to kWideReach frames on each side of frame i, as many on
@@ -186,10 +181,10 @@ int32_t plateau_end(std::span<const FrameDecode> f, std::span<const size_t> at, 
         if (3 * from_start >= len && 3 * from_end >= len) middle.push_back(x);
         if (6 * from_start < len || 6 * from_end < len) outer.push_back(x);
       }
-      flat = std::abs(static_cast<int64_t>(median_of(middle)) - median_of(outer)) <= stray;
+      flat = std::abs(static_cast<int64_t>(lower_median(middle)) - lower_median(outer)) <= stray;
     }
     if (flat)
-      refined = std::max<int64_t>(refined, median_of(all));
+      refined = std::max<int64_t>(refined, lower_median(all));
     else
       for (size_t j = n; j < e; ++j) refined = std::max(refined, w(j));
     n = e;
@@ -221,7 +216,7 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
     const auto kk = static_cast<size_t>(k);
     v.clear();
     for (const size_t i : agreeing) v.push_back(counted(frames, i, *runs[i], k));
-    const int32_t median = median_of(v);
+    const int32_t median = lower_median(v);
     // The ends from the wider medians, where any frame has one.
     wide.clear();
     wide_at.clear();

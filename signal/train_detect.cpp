@@ -5,19 +5,13 @@
 #include <cassert>
 #include <vector>
 
+#include "signal/median.h"
 #include "signal/train_evidence.h"
 #include "signal/train_shape.h"
 
 namespace sig {
 
 namespace {
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // calibration.mp4, gauges.png (one mid-flight frame) and panel.png (the same
 // frame's gauges as a panel in a corner), then prints their paths. Everything happens in this process; the flight is never a file.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -62,9 +64,35 @@ std::vector<SurfaceOption> demo_surfaces() {
           {"left_flap", {6, -20, -10, 40, -520, 480}},    {"right_flap", {6, -20, -10, 40, -520, 480}}};
 }
 
-void run_demo(const DemoOptions& o) {
+// What a run made, removed again when it fails part-way (a full disk, an
+// interruption): the files it put in place and the folders it created.
+class MadeByThisRun {
+ public:
+  void folders_for(const std::filesystem::path& dir) {
+    std::error_code ec, missing;
+    for (std::filesystem::path p = std::filesystem::absolute(dir, ec); !ec && !p.empty() && p != p.parent_path();
+         p = p.parent_path()) {
+      if (std::filesystem::exists(std::filesystem::symlink_status(p, missing))) break;
+      folders_.push_back(p);  // deepest first
+    }
+  }
+  void file(const std::string& path) { files_.push_back(path); }
+  void remove() const {
+    std::error_code ec;
+    for (const std::string& f : files_) std::filesystem::remove(f, ec);
+    // Only when empty: anything else put there meanwhile stays.
+    for (const std::filesystem::path& d : folders_) rmdir(d.c_str());
+  }
+
+ private:
+  std::vector<std::filesystem::path> folders_;
+  std::vector<std::string> files_;
+};
+
+void write_demo(const DemoOptions& o, MadeByThisRun& made) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  made.folders_for(o.dir);
   fs::create_directories(o.dir, ec);
   if (ec || !fs::is_directory(o.dir))
     throw RuntimeFailure("cannot make the folder '" + o.dir + "': " + ec.message() + "; give another with -o DIR");
@@ -89,13 +117,16 @@ void run_demo(const DemoOptions& o) {
 
   out.output = gauges;
   write_clip(gauge_clip(), *plugin.env, out, "");
+  made.file(gauges);
   out.output = calibration;
   write_clip(expect_clip(plugin.env->invoke("QuorvaneCalibrate", {AVSValue(flight)}), "QuorvaneCalibrate"), *plugin.env,
              out, "");
+  made.file(calibration);
   // A fresh filter: the still shows what that one frame's audio says.
   out.output = still;
   out.frames = std::to_string(mid) + ":" + std::to_string(mid);
   write_clip(gauge_clip(), *plugin.env, out, "");
+  made.file(still);
   // The same frame, the module drawing on the panel's canvas.
   const VideoInfo& vi = flight->GetVideoInfo();
   const compose::PanelGeometry g =
@@ -111,6 +142,16 @@ void run_demo(const DemoOptions& o) {
              "");
 
   std::printf("%s\n%s\n%s\n%s\n", gauges.c_str(), calibration.c_str(), still.c_str(), panel.c_str());
+}
+
+void run_demo(const DemoOptions& o) {
+  MadeByThisRun made;
+  try {
+    write_demo(o, made);
+  } catch (...) {
+    made.remove();
+    throw;
+  }
 }
 
 }  // namespace

@@ -253,3 +253,26 @@ TEST_F(Commands, DemoWritesItsFourFilesAndNamesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A demo that fails part-way (here the file size limit a full disk would
+// set) leaves none of what it made: no file, no folder it created; a folder
+// that was there before stays with what it held.
+TEST(Demo, AFailedRunRemovesWhatItMade) {
+  const fs::path top = fs::temp_directory_path() / ("qv_demo_full_" + std::to_string(getpid()));
+  fs::create_directories(top);
+  std::ofstream(top / "keep.txt") << "keep me\n";
+  for (const fs::path& dir : {top / "new" / "deeper", top}) {
+    const std::string command = "trap '' XFSZ; ulimit -f 64; " + std::string(QV_COMMAND_PATH) + " demo --quiet -y -o '" +
+                                dir.string() + "' >/dev/null 2>&1";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << dir;
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(top)) left.push_back(e.path().lexically_relative(top));
+    EXPECT_EQ(left, std::vector<std::string>{"keep.txt"}) << dir;
+  }
+  fs::remove_all(top);
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include "cli/overlay_only.h"
 #include "cli/panel_option.h"
 #include "cli/plugin_loader.h"
+#include "base/display_orientation.h"
+#include "compose/canvas_turn.h"
 #include "compose/panel_blend.h"
 #include "compose/panel_clip.h"
 #include "cli/retimed_clip.h"
@@ -33,8 +35,14 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   Handle<media::SourceClip> source = media::SourceClip::open(options.input);
   if (purpose.command_checks) check_has_audio(options.input, options.input);
   const VideoInfo& picture = source->GetVideoInfo();
+  // A panel is placed on the picture as a player shows it, and drawn upright there.
+  const base::DisplayOrientation shown =
+      base::orientation_from_matrix(source->properties().display_matrix).value_or(base::DisplayOrientation{});
+  const base::PictureSize displayed = shown.displayed_size({picture.width, picture.height});
+  const std::optional<compose::PanelGeometry> upright =
+      panel ? std::optional(place_panel(*panel, displayed.width, displayed.height)) : std::nullopt;
   const std::optional<compose::PanelGeometry> geometry =
-      panel ? std::optional(place_panel(*panel, picture.width, picture.height)) : std::nullopt;
+      upright ? std::optional(compose::stored_geometry(*upright, shown)) : std::nullopt;
   const int opacity = compose::opacity_weight(panel ? panel->opacity : 1.0);
   const bool crop = panel && panel->only;
   // Declared before the clip, released after it: the clip runs the module's code.
@@ -58,14 +66,14 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   const FrameDone frame_done = [&watch](int n, int clip_frame) { watch.frame_done(clip_frame, n); };
   // The file keeps the input's own audio, whatever the module was given.
   const PClip own_audio(source.get());
-  const media::KeptInput kept{source->properties(), options.input, picture.num_frames, timing.timeline};
+  media::KeptInput kept{source->properties(), options.input, picture.num_frames, timing.timeline};
+  // A panel alone is written upright.
+  if (crop) kept.video.display_matrix.reset();
   if (options.overlay_only) {
     // No picture of the input is decoded, so no truncation shows; the
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
-    const PClip overlay =
-        geometry ? overlay_only_clip(route.clip, *plugin.env, build, crop ? compose::cropped_to_panel(*geometry) : *geometry,
-                                     opacity)
-                 : overlay_only_clip(route.clip, *plugin.env, build);
+    const PClip overlay = geometry ? overlay_only_clip(route.clip, *plugin.env, build, *upright, opacity, crop, shown)
+                                   : overlay_only_clip(route.clip, *plugin.env, build);
     write_clip(overlay, *plugin.env, options, options.input, {}, kept, {}, own_audio, frame_done, timing);
     watch.report(options.quiet, purpose.shows);
     return;
@@ -73,8 +81,8 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   PClip clip;
   if (geometry) {
     // The module draws on canvases of the panel's size, laid over the footage.
-    const CanvasRenders r = canvas_renders(route.clip, *plugin.env, build, geometry->canvas_width, geometry->canvas_height);
-    clip = PClip(new compose::PanelClip(pictures, r.over_black, r.over_white, *geometry, opacity, crop));
+    const CanvasRenders r = canvas_renders(route.clip, *plugin.env, build, upright->canvas_width, upright->canvas_height);
+    clip = PClip(new compose::PanelClip(pictures, r.over_black, r.over_white, *geometry, opacity, crop, shown));
   } else {
     clip = build(*plugin.env, route.clip);
   }

@@ -238,6 +238,56 @@ TEST_F(Panel, OverlayOnlyPutsTheDrawingAtItsPlaceOnATransparentPicture) {
   EXPECT_LE(worst, 2);
 }
 
+TEST_F(Panel, OnRotatedFootageItIsPlacedAndDrawnUprightInThePictureAsDisplayed) {
+  // The same footage twice: stored sideways with a 90-degree display matrix,
+  // and stored upright as that matrix displays it. Both pass through
+  // losslessly (x264 at CRF 0), so a player's pictures can be compared.
+  const std::string lossless = dir_.file("lossless.mp4"), turned = dir_.file("turned.mp4"), upright = dir_.file("upright.mp4");
+  fixture::ffmpeg("-i " + quote(in_) + " -c:v libx264 -qp 0 -pix_fmt yuv420p -c:a aac " + quote(lossless));
+  fixture::ffmpeg("-i " + quote(lossless) + " -c copy -metadata:s:v:0 rotate=90 " + quote(turned));
+  fixture::ffmpeg("-i " + quote(turned) + " -c:v libx264 -qp 0 -pix_fmt yuv420p -c:a copy " + quote(upright));
+  // Displayed 120x160: 50% is 60x80, at 6 from the left and 5 from the bottom.
+  const Rect panel{6, 75, 60, 80};
+  const int shown_w = kHeight, shown_h = kWidth;
+  std::vector<std::vector<bool>> drawn;
+  for (const std::string& in : {turned, upright}) {
+    const std::string out = dir_.file(in == turned ? "turned.mov" : "upright.mov");
+    clitest::Outcome o = gauges("--crf 0 --panel 5%,-3%,50%", out, in);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    // ffmpeg turns the pictures as a player does.
+    const std::vector<uint8_t> got = fixture::decode_bgr0(out), was = fixture::decode_bgr0(in);
+    ASSERT_EQ(got.size(), static_cast<size_t>(shown_w) * shown_h * 4 * kFrames) << in;
+    ASSERT_EQ(was.size(), got.size());
+    std::vector<bool> mask;
+    for (int n = 0; n < kFrames; ++n)
+      for (int y = 0; y < shown_h; ++y)
+        for (int x = 0; x < shown_w; ++x) {
+          const uint8_t* g = at(got, shown_w, shown_h, n, x, y);
+          const uint8_t* w = at(was, shown_w, shown_h, n, x, y);
+          const bool inside = x >= panel.left && x < panel.left + panel.width && y >= panel.top &&
+                              y < panel.top + panel.height;
+          // 4:2:0 chroma reaches a pixel past the panel's edge.
+          const bool near = x >= panel.left - 2 && x < panel.left + panel.width + 2 && y >= panel.top - 2 &&
+                            y < panel.top + panel.height + 2;
+          if (!near) {
+            ASSERT_EQ(std::memcmp(g, w, 3), 0) << in << ": outside the panel, frame " << n << " at " << x << "," << y;
+          }
+          int d = 0;
+          for (int ch = 0; ch < 3; ++ch) d = std::max(d, std::abs(g[ch] - w[ch]));
+          mask.push_back(inside && d > 40);
+        }
+    drawn.push_back(mask);
+  }
+  // The drawing lands on the same displayed pixels, upright in both.
+  size_t same = 0, marked = 0;
+  for (size_t i = 0; i < drawn[0].size(); ++i) {
+    same += drawn[0][i] == drawn[1][i];
+    marked += drawn[1][i];
+  }
+  EXPECT_GT(marked, 500u);
+  EXPECT_GE(same, drawn[0].size() - drawn[0].size() / 200) << "the sideways footage's panel differs from the upright's";
+}
+
 TEST_F(Panel, TheGaugeFilesPanelAndTheOptionsThatWinOverIt) {
   const std::string file = dir_.file("g.toml");
   fixture::write_file(file, "[panel]\nx = \"-0\"\ny = 4\nwidth = \"50%\"\nheight = 30\nopacity = 0.5\n");

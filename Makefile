@@ -48,6 +48,7 @@ bench: all
 	@$(BUILD)/bin/colour_bench
 	@$(BUILD)/bin/pass_through_bench
 	@$(BUILD)/bin/signal_bench
+	@$(BUILD)/bin/flyby_bench
 	@bench/end_to_end.sh
 	@bench/inspect.sh
 

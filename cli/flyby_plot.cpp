@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "cli/flyby_report.h"
 #include "flyby/short_time_spectrum.h"
 #include "host/script_environment.h"
 #include "media/writer.h"
@@ -30,12 +31,13 @@ struct Canvas {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) set(x, y, colour);
   }
-  // A line one pixel wide, from one point to the next.
+  // A line three pixels wide, from one point to the next.
   void line(double x0, double y0, double x1, double y1, uint32_t colour) {
     const int steps = static_cast<int>(std::ceil(std::max(std::abs(x1 - x0), std::abs(y1 - y0)))) + 1;
     for (int i = 0; i <= steps; ++i) {
       const double x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
-      set(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), colour);
+      const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+      box(cx - 1, cy - 1, cx + 1, cy + 1, colour);
     }
   }
 };
@@ -147,7 +149,8 @@ PlotImage flyby_plot(std::span<const float> samples, int rate, double first_time
     flyby::ShortTimeSpectrum spectrum(shape);
     for (int x = 0; x < pw; ++x) {
       const double t = t_lo + (x + 0.5) / pw * (t_hi - t_lo) - first_time_s;
-      const int64_t i = std::clamp<int64_t>(std::llround((t * rate - shape.window / 2.0) / shape.hop), 0, frames - 1);
+      const int64_t i = std::llround((t * rate - shape.window / 2.0) / shape.hop);
+      if (i < 0 || i >= frames) continue;  // no whole window there
       const std::span<const double> power = spectrum.power(samples, i);
       for (int y = 0; y < ph; ++y) {
         const double f = f_hi - (y + 0.5) / ph * (f_hi - f_lo);
@@ -163,7 +166,8 @@ PlotImage flyby_plot(std::span<const float> samples, int rate, double first_time
   }
   for (int y = 0; y < ph; ++y)
     for (int x = 0; x < pw; ++x)
-      canvas.set(kLeft + x, kTop + y,
+      if (db[static_cast<size_t>(y) * pw + static_cast<size_t>(x)] > -1e299)
+        canvas.set(kLeft + x, kTop + y,
                  heat((db[static_cast<size_t>(y) * pw + static_cast<size_t>(x)] - loudest + kRangeDb) / kRangeDb));
 
   // The fitted curve of each pass over its own points' stretch, then the points.
@@ -185,7 +189,7 @@ PlotImage flyby_plot(std::span<const float> samples, int rate, double first_time
       const int x = static_cast<int>(std::lround(x_of(p.t[i]))), y = static_cast<int>(std::lround(y_of(p.hz[i])));
       const bool kept = i < p.fit.kept.size() && p.fit.kept[i];
       if (kept)
-        canvas.box(x, y - 1, x, y + 1, kKept);
+        canvas.box(x, y, x + 1, y + 1, kKept);
       else
         canvas.box(x - 1, y - 1, x + 1, y + 1, kSetAside);
     }
@@ -219,8 +223,9 @@ PlotImage flyby_plot(std::span<const float> samples, int rate, double first_time
   for (size_t i = 0; i < a.passes.size(); ++i) {
     const flyby::PassReport& p = a.passes[i];
     char text[200];
-    std::snprintf(text, sizeof text, "%spass %zu: %.1f ± %.1f m/s, %.1f Hz at rest, %.0f m%s", i ? "   " : "", i + 1,
-                  p.speed.value, p.speed.sigma, p.f0.value, p.distance.value, p.poor ? " (poor fit)" : "");
+    std::snprintf(text, sizeof text, "%spass %zu: %s m/s, %.1f Hz at rest, %.0f m%s", i ? "   " : "", i + 1,
+                  plus_minus(p.speed.value, p.speed.sigma, 1).c_str(), p.f0.value, p.distance.value,
+                  p.poor ? " (poor fit)" : "");
     title += text;
   }
   large.draw(canvas, kLeft, 24, title, kLabel);

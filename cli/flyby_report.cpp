@@ -1,5 +1,7 @@
 #include "cli/flyby_report.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -24,6 +26,12 @@ std::string sound_text(const flyby::FlybyAnalysis& a, const FlybyHeading& h) {
 
 }  // namespace
 
+std::string plus_minus(double value, double sigma, int decimals) {
+  if (sigma > 0.0 && std::isfinite(sigma))
+    decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(sigma))), decimals, 6);
+  return format("%.*f ± %.*f", decimals, value, decimals, sigma);
+}
+
 std::string flyby_text(const flyby::FlybyAnalysis& a, const FlybyHeading& h) {
   std::string out = format("%s: %zu pass%s; %s\n", h.input.c_str(), a.passes.size(), a.passes.size() == 1 ? "" : "es",
                            sound_text(a, h).c_str());
@@ -31,14 +39,14 @@ std::string flyby_text(const flyby::FlybyAnalysis& a, const FlybyHeading& h) {
     const flyby::PassReport& p = a.passes[i];
     const double v = p.speed.value, s = p.speed.sigma;
     out += format("pass %zu: closest at %.2f s (heard at %.2f s)\n", i + 1, p.t0.value, p.heard_at_s);
-    out += format("  speed     %.2f ± %.2f m/s (%.1f ± %.1f km/h, %.1f ± %.1f mph)\n", v, s, v * kKmhPerMs,
-                  s * kKmhPerMs, v * kMphPerMs, s * kMphPerMs);
-    out += format("  note      %.2f ± %.2f Hz at rest", p.f0.value, p.f0.sigma);
+    out += format("  speed     %s m/s (%s km/h, %s mph)\n", plus_minus(v, s, 2).c_str(),
+                  plus_minus(v * kKmhPerMs, s * kKmhPerMs, 1).c_str(), plus_minus(v * kMphPerMs, s * kMphPerMs, 1).c_str());
+    out += format("  note      %s Hz at rest", plus_minus(p.f0.value, p.f0.sigma, 2).c_str());
     if (p.harmonic > 1)
       out += format(", followed at harmonic %d (%.2f Hz), stronger than the fundamental", p.harmonic,
                     p.fit.f0.value);
     out += "\n";
-    out += format("  closest   %.1f ± %.1f m from the microphone\n", p.distance.value, p.distance.sigma);
+    out += format("  closest   %s m from the microphone\n", plus_minus(p.distance.value, p.distance.sigma, 1).c_str());
     out += format("  fit       %s: %.2f Hz rms over %d points (%d set aside)%s%s\n", p.poor ? "POOR" : "good",
                   p.fit.rms_hz, p.fit.points - p.fit.rejected, p.fit.rejected, p.poor ? "; " : "",
                   p.poor ? p.poor_reason.c_str() : "");

@@ -15,6 +15,10 @@ struct FlybyHeading {
   std::optional<double> temperature;  // °C, when the speed of sound came from it
 };
 
+// "47.01 ± 0.0026": the uncertainty to two significant digits, and the
+// value to the same place (at least `decimals` places).
+std::string plus_minus(double value, double sigma, int decimals);
+
 std::string flyby_text(const flyby::FlybyAnalysis& a, const FlybyHeading& h);
 std::string flyby_json(const flyby::FlybyAnalysis& a, const FlybyHeading& h);
 

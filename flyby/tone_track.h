@@ -17,10 +17,11 @@ namespace flyby {
 constexpr int kMaxHarmonic = 8;
 
 // One peak: its frequency between bins by interpolation, and its power over
-// the window's noise floor (the median power of the searched band).
+// the noise floor around it (the median power of its third of an octave).
 struct Peak {
   double hz = 0.0;  // 0: no peak
   double snr_db = 0.0;
+  double power_db = 0.0;
 };
 
 struct TrackPoint {
@@ -49,10 +50,5 @@ constexpr double kToneSnrDb = 13.0;
 // Tracks `samples` (mono, any scale) at `rate`; point times count from
 // `first_time_s`, the time of the first sample.
 ToneTrack track_tone(std::span<const float> samples, int rate, double first_time_s, const TrackBand& band = {});
-
-// The frequency of the peak of `power` nearest `hz` within `tolerance` (a
-// fraction of hz), by a parabola through the logs of the three bins around
-// the highest bin there; hz 0 when there is no local maximum.
-Peak peak_near(std::span<const double> power, double bin_hz, double hz, double tolerance, double floor);
 
 }  // namespace flyby

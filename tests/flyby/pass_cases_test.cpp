@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "base/speed_of_sound.h"
@@ -113,6 +114,40 @@ TEST(PassCases, FollowsTheStrongestHarmonic) {
   EXPECT_NEAR(a.passes[0].f0.value, 220.0, 0.5);
   EXPECT_NEAR(a.passes[0].speed.value, 45.0, 0.45);
   EXPECT_FALSE(a.passes[0].poor);
+}
+
+}  // namespace
+
+namespace {
+
+// Wind on the microphone: noise far stronger at the low end than at the
+// note. A noise peak at a fraction of the note's frequency is no fundamental.
+TEST(PassCases, LowRumbleIsNoFundamental) {
+  flyby_test::PassCase c;
+  c.speed = 47.0;
+  c.distance = 12.0;
+  c.note = 660.0;
+  c.harmonics = 4;
+  c.seconds = 10.0;
+  std::vector<float> x = flyby_test::pass_samples(c);
+  // Red noise (white through a pole at a few hertz) as loud as the tone.
+  std::mt19937 random(11);
+  std::normal_distribution<double> white(0.0, 1.0);
+  std::vector<double> rumble(x.size());
+  double y = 0.0, power = 0.0;
+  for (double& v : rumble) {
+    y = 0.995 * y + white(random);
+    v = y;
+    power += y * y;
+  }
+  const double scale = 0.25 / std::sqrt(power / static_cast<double>(rumble.size()));
+  for (size_t i = 0; i < x.size(); ++i) x[i] += static_cast<float>(scale * rumble[i]);
+  const flyby::FlybyAnalysis a = analyse(x);
+  ASSERT_EQ(a.passes.size(), 1u);
+  EXPECT_EQ(a.passes[0].harmonic, 1);
+  EXPECT_NEAR(a.passes[0].f0.value, 660.0, 3.3);
+  EXPECT_NEAR(a.passes[0].speed.value, 47.0, 0.47);
+  EXPECT_FALSE(a.passes[0].poor) << a.passes[0].poor_reason;
 }
 
 }  // namespace

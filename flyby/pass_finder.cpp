@@ -90,12 +90,43 @@ std::vector<PassSpan> find_passes(std::span<const double> t, std::span<const dou
   return passes;
 }
 
+namespace {
+
+// The median of the tone's pitch over points i - 2 .. i + 2 that have one; 0
+// when none has.
+double smoothed(std::span<const double> hz, size_t i) {
+  std::vector<double> v;
+  v.reserve(5);
+  for (size_t j = i >= 2 ? i - 2 : 0; j <= i + 2 && j < hz.size(); ++j)
+    if (hz[j] > 0.0) v.push_back(hz[j]);
+  if (v.empty()) return 0.0;
+  return median_of(v);
+}
+
+}  // namespace
+
 PassSpan extend_pass(PassSpan pass, std::span<const double> t, std::span<const double> hz, double reach_s, size_t lo,
                      size_t hi) {
   const double from = t[pass.centre] - reach_s, to = t[pass.centre] + reach_s;
+  // Once below the middle of the fall, a pitch back above it is another
+  // event (the next pass coming in, a throttle opening wide); once above it
+  // before the fall, a pitch below it is the end of an earlier one.
+  const double middle = std::sqrt(pass.before_hz * pass.after_hz);
   size_t first = pass.centre, last = pass.centre;
-  while (first > lo && t[first - 1] >= from) --first;
-  while (last < hi && t[last + 1] <= to) ++last;
+  bool past = false;
+  while (last < hi && t[last + 1] <= to) {
+    const double f = smoothed(hz, last + 1);
+    if (f > 0.0 && f < middle) past = true;
+    if (past && f > middle) break;
+    ++last;
+  }
+  past = false;
+  while (first > lo && t[first - 1] >= from) {
+    const double f = smoothed(hz, first - 1);
+    if (f > middle) past = true;
+    if (past && f > 0.0 && f < middle) break;
+    --first;
+  }
   while (first < pass.centre && !(hz[first] > 0.0)) ++first;
   while (last > pass.centre && !(hz[last] > 0.0)) --last;
   pass.first = first;

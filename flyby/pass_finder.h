@@ -30,7 +30,8 @@ constexpr double kMinDrop = 0.01;
 std::vector<PassSpan> find_passes(std::span<const double> t, std::span<const double> hz, double step_s);
 
 // The points of the pass at `centre` within `reach_s` either side, bounded
-// by `lo` and `hi` (inclusive), and the first and last point with a tone.
+// by `lo` and `hi` (inclusive) and by any return of the pitch across the
+// middle of the fall, and the first and last point with a tone.
 PassSpan extend_pass(PassSpan pass, std::span<const double> t, std::span<const double> hz, double reach_s, size_t lo,
                      size_t hi);
 

@@ -79,11 +79,6 @@ int count_strays(const PassReport& r, double c, double window_s, double scatter)
 
 void judge(PassReport& r) {
   const PassFit& f = r.fit;
-  if (!f.converged) {
-    r.poor = true;
-    r.poor_reason = "the curve could not be fitted to the note";
-    return;
-  }
   const double scatter = std::max(f.noise_hz, kScatterFloor * f.geometry.f0_hz);
   if (f.rms_hz > kPoorFitRatio * scatter || r.strays > kMaxStrays * f.points) {
     r.poor = true;
@@ -139,6 +134,9 @@ FlybyAnalysis analyse_flyby(std::span<const float> samples, int rate, double fir
         }
       }
     }
+    // A fall the curve cannot be fitted to at all is not a pass we can say
+    // anything of (a stretch of noise, a note that merely steps down).
+    if (!r.fit.converged) continue;
     const double k = r.harmonic;
     r.f0 = {r.fit.f0.value / k, r.fit.f0.sigma / k};
     r.speed = r.fit.speed;
@@ -147,8 +145,7 @@ FlybyAnalysis analyse_flyby(std::span<const float> samples, int rate, double fir
     r.heard_at_s = r.t0.value + r.distance.value / speed_of_sound;
     r.t = std::move(s.t);
     r.hz = std::move(s.hz);
-    if (r.fit.converged)
-      r.strays = count_strays(r, speed_of_sound, static_cast<double>(track.shape.window) / rate,
+    r.strays = count_strays(r, speed_of_sound, static_cast<double>(track.shape.window) / rate,
                               std::max(r.fit.rms_hz, kScatterFloor * r.fit.geometry.f0_hz));
     judge(r);
     a.passes.push_back(std::move(r));

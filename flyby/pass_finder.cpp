@@ -8,6 +8,7 @@ namespace flyby {
 namespace {
 
 constexpr double kScales[] = {0.5, 1.0, 2.0, 4.0};  // seconds either side
+constexpr double kNeighbourLog = 0.03;                // about 3 % in pitch
 
 double median_of(std::vector<double>& v) {
   auto mid = v.begin() + static_cast<ptrdiff_t>(v.size() / 2);
@@ -17,13 +18,13 @@ double median_of(std::vector<double>& v) {
 
 // The median of ln(pitch) over points lo .. hi - 1 that have a tone (NaN
 // where none), and how widely they spread about it; false when fewer than
-// half have one.
+// a third have one.
 bool side(const std::vector<double>& logs, size_t lo, size_t hi, std::vector<double>& scratch, double& centre,
           double& spread) {
   scratch.clear();
   for (size_t i = lo; i < hi; ++i)
     if (!std::isnan(logs[i])) scratch.push_back(logs[i]);
-  if (scratch.size() * 2 < hi - lo || scratch.size() < 3) return false;
+  if (scratch.size() * 3 < hi - lo || scratch.size() < 3) return false;
   centre = median_of(scratch);
   for (double& v : scratch) v = std::abs(v - centre);
   spread = median_of(scratch);
@@ -42,6 +43,17 @@ std::vector<PassSpan> find_passes(std::span<const double> t, std::span<const dou
   std::vector<Candidate> best(n, Candidate{0, 0.0, 0.0, 0.0, 0.0});
   std::vector<double> scratch, logs(n);
   for (size_t i = 0; i < n; ++i) logs[i] = hz[i] > 0.0 ? std::log(hz[i]) : std::nan("");
+  // A noise peak taken for a tone lands anywhere; the note lands near its
+  // neighbours. Points that agree with none of the four around them go.
+  std::vector<double> agreed(n, std::nan(""));
+  for (size_t i = 0; i < n; ++i) {
+    if (std::isnan(logs[i])) continue;
+    int near = 0;
+    for (size_t j = i >= 2 ? i - 2 : 0; j <= i + 2 && j < n; ++j)
+      if (j != i && std::abs(logs[j] - logs[i]) < kNeighbourLog) ++near;
+    if (near >= 1) agreed[i] = logs[i];
+  }
+  logs.swap(agreed);
   for (size_t i = 0; i < n; ++i) {
     best[i].at = i;
     double top = 0.0;

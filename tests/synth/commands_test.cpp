@@ -226,6 +226,9 @@ TEST_F(Commands, UsageAndFileSafety) {
   EXPECT_EQ(run("synth -o " + path("x.mkv") + " --fps 0").exit_code, 2);
   EXPECT_EQ(run("synth -o " + path("x.mkv") + " --sample-format s24").exit_code, 2);
   EXPECT_EQ(run("synth -o " + path("x.mkv") + " --widths 1500,3000").exit_code, 2);
+  EXPECT_EQ(run("synth -o " + path("x.mkv") + " --tone 440 --fly-by-at 3").exit_code, 2) << "no --fly-by";
+  EXPECT_EQ(run("synth -o " + path("x.mkv") + " --tone 440 --fly-by 30 --fly-by-distance -1").exit_code, 2);
+  EXPECT_EQ(run("synth -o " + path("x.mkv") + " --harmonics 3").exit_code, 2) << "no --tone";
   EXPECT_FALSE(fs::exists(path("x.mkv")));
   EXPECT_EQ(run("telemetry " + clip + " --ref-bin 100").exit_code, 2) << "--ref-bin without --fft-exp";
   EXPECT_EQ(run("telemetry " + path("missing.mkv")).exit_code, 1);

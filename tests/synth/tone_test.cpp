@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "base/speed_of_sound.h"
@@ -68,6 +69,35 @@ TEST(Tone, FlyBySpeedReadsBackThroughThePeakSearch) {
     const double expected = audio.tone().approach_speed(t);
     EXPECT_NEAR(doppler_speed(ref_bin, peak), expected, 2.5) << "at " << t << " s, peak " << peak;
   }
+}
+
+// Overtones: each harmonic 0.6 of the one below, the sum peaking at the
+// level, none at or above half the rate (it would fold back as another pitch).
+TEST(Tone, HarmonicsDecayAndStopBelowHalfTheRate) {
+  synth::ToneParams p;
+  p.frequency_hz = 5000.0;
+  p.harmonics = 4;
+  p.level = 0.5;
+  const synth::Tone tone(p);
+  std::vector<double> x(kRate);
+  tone.fill(0, kRate, x);
+  // 15 kHz and 20 kHz fit below 24 kHz; 20 kHz is the last.
+  auto amplitude = [&x](double hz) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      re += x[i] * std::cos(2 * std::numbers::pi * hz * i / kRate);
+      im += x[i] * std::sin(2 * std::numbers::pi * hz * i / kRate);
+    }
+    return 2 * std::hypot(re, im) / static_cast<double>(x.size());
+  };
+  const double sum = 1 + 0.6 + 0.36 + 0.216;
+  EXPECT_NEAR(amplitude(5000), 0.5 / sum, 1e-6);
+  EXPECT_NEAR(amplitude(10000), 0.5 * 0.6 / sum, 1e-6);
+  EXPECT_NEAR(amplitude(20000), 0.5 * 0.216 / sum, 1e-6);
+  p.harmonics = 5;  // 25 kHz is left out: the same sum, the same samples
+  std::vector<double> y(kRate);
+  synth::Tone(p).fill(0, kRate, y);
+  EXPECT_EQ(x, y);
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ std::string join(const auto& names) {
   return text;
 }
 
+// A surface's number refused on its own, named by its key.
+std::string mistake_text(SurfaceField field, int v) {
+  switch (field) {
+    case SurfaceField::channel: return "channel = " + std::to_string(v) + " is not a servo channel; use 1 to 10";
+    case SurfaceField::cup: return "cup = " + std::to_string(v) + " must be negative: the deflection shown at up_end";
+    default: return "cdown = " + std::to_string(v) + " must be positive: the deflection shown at down_end";
+  }
+}
+
 class Checker {
  public:
   explicit Checker(const std::string& path) : path_(path) {}
@@ -97,22 +106,17 @@ class Checker {
       } else {
         // SurfaceOption keeps the Quorvane function's order: channel, centre,
         // Cup, Cdown, up_end, down_end, the same as the keys after name.
-        s.values[field - 1] = integer(*key, *node, " in [[surface]]");
-        const int v = s.values[field - 1];
+        const int v = s.values[field - 1] = integer(*key, *node, " in [[surface]]");
         // The plugin would refuse these too, but without saying where.
-        if (field == 1 && (v < 1 || v > kMaxScriptChannel))
-          fail(node->source(), "channel = " + std::to_string(v) + " is not a servo channel; use 1 to 10");
-        if (field == 3 && v >= 0)
-          fail(node->source(), "cup = " + std::to_string(v) + " must be negative: the deflection shown at up_end");
-        if (field == 4 && v <= 0)
-          fail(node->source(), "cdown = " + std::to_string(v) + " must be positive: the deflection shown at down_end");
+        if (is_mistaken(SurfaceField(field - 1), v)) fail(node->source(), mistake_text(SurfaceField(field - 1), v));
       }
     }
     for (size_t field = 0; field < 7; ++field)
       if (!seen[field])
         fail(table.source(), "[[surface]]" + (s.name.empty() ? std::string() : " '" + s.name + "'") + " has no " +
                                  kSurfaceKeys[field] + "; a surface needs " + join(kSurfaceKeys));
-    if (s.values[4] == s.values[5])
+    // Every number passed alone: what is left is a travel of nothing.
+    if (surface_mistake(s.values))
       fail(table.source(), "[[surface]] '" + s.name + "' has up_end and down_end both " + std::to_string(s.values[4]) +
                                "; they are the offsets at the two ends of the travel");
     return s;

@@ -6,6 +6,27 @@
 
 namespace cli {
 
+namespace {
+
+std::string option_mistake(SurfaceField field, const std::array<int, 6>& values) {
+  const auto& [channel, centre, cup, cdown, up_end, down_end] = values;
+  (void)centre;
+  (void)down_end;
+  switch (field) {
+    case SurfaceField::channel:
+      return "channel " + std::to_string(channel) + " is not a servo channel; give 1 to 10";
+    case SurfaceField::cup:
+      return "CUP " + std::to_string(cup) + " must be negative: the deflection shown at UP_END";
+    case SurfaceField::cdown:
+      return "CDOWN " + std::to_string(cdown) + " must be positive: the deflection shown at DOWN_END";
+    default:
+      return "UP_END and DOWN_END are both " + std::to_string(up_end) +
+             "; they are the offsets at the two ends of the travel";
+  }
+}
+
+}  // namespace
+
 SurfaceOption parse_surface_option(const std::string& text) {
   const std::string form =
       "; write NAME=CH,CENTRE,CUP,CDOWN,UP_END,DOWN_END with six integers, e.g. "
@@ -28,20 +49,26 @@ SurfaceOption parse_surface_option(const std::string& text) {
     surface.values[static_cast<size_t>(i)] = *v;
     at = comma + 1;
   }
-  // What the module would refuse in its own words, or take and draw nothing.
-  const auto& [channel, centre, cup, cdown, up_end, down_end] = surface.values;
-  (void)centre;
-  const std::string head = "--surface '" + text + "': ";
-  if (channel < 1 || channel > kMaxScriptChannel)
-    throw UsageError(head + "channel " + std::to_string(channel) + " is not a servo channel; give 1 to 10");
-  if (cup >= 0)
-    throw UsageError(head + "CUP " + std::to_string(cup) + " must be negative: the deflection shown at UP_END");
-  if (cdown <= 0)
-    throw UsageError(head + "CDOWN " + std::to_string(cdown) + " must be positive: the deflection shown at DOWN_END");
-  if (up_end == down_end)
-    throw UsageError(head + "UP_END and DOWN_END are both " + std::to_string(up_end) +
-                     "; they are the offsets at the two ends of the travel");
+  if (const auto mistake = surface_mistake(surface.values))
+    throw UsageError("--surface '" + text + "': " + option_mistake(*mistake, surface.values));
   return surface;
+}
+
+bool is_mistaken(SurfaceField field, int value) {
+  switch (field) {
+    case SurfaceField::channel: return value == 0 || !plugin::is_script_channel(value);
+    case SurfaceField::cup: return !plugin::is_valid_cup(value);
+    case SurfaceField::cdown: return !plugin::is_valid_cdown(value);
+    default: return false;
+  }
+}
+
+std::optional<SurfaceField> surface_mistake(const std::array<int, 6>& values) {
+  for (const SurfaceField f : {SurfaceField::channel, SurfaceField::cup, SurfaceField::cdown})
+    if (is_mistaken(f, values[static_cast<size_t>(f)])) return f;
+  if (values[static_cast<size_t>(SurfaceField::up_end)] == values[static_cast<size_t>(SurfaceField::down_end)])
+    return SurfaceField::down_end;
+  return std::nullopt;
 }
 
 std::vector<AVSValue> gauge_arguments(const PClip& clip, int text_size, const std::vector<SurfaceOption>& surfaces) {

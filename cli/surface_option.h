@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@ struct SurfaceOption {
   std::string name;
   std::array<int, 6> values{};  // channel, centre, Cup, Cdown, up_end, down_end
 };
+
+// The numbers of a surface, as they stand in SurfaceOption::values.
+enum class SurfaceField { channel, centre, cup, cdown, up_end, down_end };
+
+// Whether the module would refuse this number of a surface, or take it and
+// draw nothing (channel 0): the channel, CUP and CDOWN are judged alone.
+bool is_mistaken(SurfaceField field, int value);
+
+// The first of a surface's numbers that is mistaken, or down_end where it
+// equals up_end (a travel of nothing); none when all is well. --surface and
+// the gauge file both refuse by it, each in its own words.
+std::optional<SurfaceField> surface_mistake(const std::array<int, 6>& values);
 
 constexpr int kSurfaceGroups = 6;
 constexpr int kMaxScriptChannel = base::kMaxDecodedChannels;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/pulse_train_limits.h"
 #include "filter/telemetry_overlay.h"
 #include "plugin/surface_names.h"
 
@@ -38,12 +37,12 @@ AVSValue Create_Quorvane(AVSValue args, void*, IScriptEnvironment* env) {
     SurfaceConfig& s = (*table)[id];
     s.surface = id;
     s.channel = args[base + 1].AsInt();
-    if (s.channel < 0 || s.channel > base::kMaxDecodedChannels) env->ThrowError("Quorvane: Invalid channel number");
+    if (!is_script_channel(s.channel)) env->ThrowError("Quorvane: Invalid channel number");
     s.centre = args[base + 2].AsInt();
     s.Cup = args[base + 3].AsInt();
-    if (s.Cup >= 0) env->ThrowError("Quorvane: Cup must be negative");
+    if (!is_valid_cup(s.Cup)) env->ThrowError("Quorvane: Cup must be negative");
     s.Cdown = args[base + 4].AsInt();
-    if (s.Cdown <= 0) env->ThrowError("Quorvane: Cdown must be positive");
+    if (!is_valid_cdown(s.Cdown)) env->ThrowError("Quorvane: Cdown must be positive");
     s.up_end = args[base + 5].AsInt();
     s.down_end = args[base + 6].AsInt();
   }

@@ -100,12 +100,12 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
 
   // An RGB clip of our own (synthetic, pictures) has no properties: it is
   // 8-bit RGB, and YUV made of it is BT.601 limited range, FFmpeg's default,
-  // tagged as such. So is an overlay with alpha, which is drawn in RGB and
-  // goes to files (ProRes) whose tags FFmpeg does not keep: read back as
-  // untagged, it turns into the same RGB.
+  // tagged as such. An overlay with alpha, drawn in RGB, goes into YUV with
+  // the footage's own matrix and range, so that it blends over the footage's
+  // samples as they are, and is tagged with them.
   const VideoProperties source = options.input ? options.input->video : VideoProperties{};
   AVPixelFormat input = source.pixel_format.empty() ? AV_PIX_FMT_NONE : av_get_pix_fmt(source.pixel_format.c_str());
-  const bool input_rgb = options.alpha || input == AV_PIX_FMT_NONE || is_rgb_format(input);
+  const bool input_rgb = input == AV_PIX_FMT_NONE || is_rgb_format(input);
   c->pix_fmt = options.alpha ? alpha_pixel_format(codec) : encoder_pixel_format(codec, input, options.pixel_format);
   if (c->pix_fmt == AV_PIX_FMT_NONE)
     throw MediaError(std::string("the ") + codec->name + " encoder keeps no alpha; write " + alpha_formats_text());
@@ -118,6 +118,11 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
     encoding_ = colour::YuvEncoding{};
+  } else if (options.alpha) {
+    encoding_ = yuv_encoding(static_cast<AVColorSpace>(source.matrix), static_cast<AVColorRange>(source.range), input);
+    // What it is written in, even where the footage leaves it unsaid.
+    c->colorspace = source.matrix == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_SMPTE170M : static_cast<AVColorSpace>(source.matrix);
+    c->color_range = encoding_.full_range ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
   } else {
     // The input's own matrix and range: an untouched picture goes back as it came.
     encoding_ = yuv_encoding(static_cast<AVColorSpace>(source.matrix), static_cast<AVColorRange>(source.range), input);

@@ -14,10 +14,8 @@
 
 namespace cli {
 
-void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
-                const DecodedFrameCount& decoded, const std::optional<media::KeptInput>& kept,
-                const FrameOrigins& origins, const PClip& audio_clip, const FrameDone& frame_done,
-                const FrameTiming& timing) {
+void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const ClipSource& source) {
+  const auto& [input, decoded, kept, origins, audio_clip, frame_done, timing] = source;
   const VideoInfo& vi = clip->GetVideoInfo();
   if (vi.num_frames <= 0 || !vi.HasVideo()) throw RuntimeFailure("the clip to write has no frames");
   if (!vi.IsRGB32()) throw RuntimeFailure("the clip to write is not RGB32; its frames cannot be written");

@@ -43,14 +43,20 @@ struct FrameTiming {
   bool variable() const { return timeline && timeline->variable(); }
 };
 
-// `input` names the file that must not be overwritten ("" for none);
-// `decoded`, when given, tells where a truncated input really ends; `kept`
-// is what the output keeps of the input file (none for a clip of our own);
-// `audio`, when given, is the clip whose audio is written (the input's own,
-// when the module was given other samples to read).
-void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options, const std::string& input,
-                const DecodedFrameCount& decoded = {}, const std::optional<media::KeptInput>& kept = std::nullopt,
-                const FrameOrigins& origins = {}, const PClip& audio = {}, const FrameDone& frame_done = {},
-                const FrameTiming& timing = {});
+// Where the frames come from, beyond the clip itself. A clip of our own
+// (synthetic) leaves all of it out; a render of an input fills in what it
+// knows, by name.
+struct ClipSource {
+  std::string input;                       // the file that must not be overwritten; "" for none
+  DecodedFrameCount decoded;               // where a truncated input really ends; none: it does not
+  std::optional<media::KeptInput> kept;    // what the output keeps of the input file
+  FrameOrigins origins;                    // the pictures untouched frames pass through from
+  PClip audio;                             // the clip whose audio is written, when not the clip's own
+  FrameDone frame_done;
+  FrameTiming timing;
+};
+
+void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions& options,
+                const ClipSource& source = {});
 
 }  // namespace cli

@@ -116,16 +116,16 @@ void write_demo(const DemoOptions& o, MadeByThisRun& made) {
   };
 
   out.output = gauges;
-  write_clip(gauge_clip(), *plugin.env, out, "");
+  write_clip(gauge_clip(), *plugin.env, out);
   made.file(gauges);
   out.output = calibration;
   write_clip(expect_clip(plugin.env->invoke("QuorvaneCalibrate", {AVSValue(flight)}), "QuorvaneCalibrate"), *plugin.env,
-             out, "");
+             out);
   made.file(calibration);
   // A fresh filter: the still shows what that one frame's audio says.
   out.output = still;
   out.frames = std::to_string(mid) + ":" + std::to_string(mid);
-  write_clip(gauge_clip(), *plugin.env, out, "");
+  write_clip(gauge_clip(), *plugin.env, out);
   made.file(still);
   // The same frame, the module drawing on the panel's canvas.
   const VideoInfo& vi = flight->GetVideoInfo();
@@ -138,8 +138,7 @@ void write_demo(const DemoOptions& o, MadeByThisRun& made) {
       },
       g.canvas_width, g.canvas_height);
   out.output = panel;
-  write_clip(PClip(new compose::PanelClip(flight, r.over_black, r.over_white, g, compose::kOpaque)), *plugin.env, out,
-             "");
+  write_clip(PClip(new compose::PanelClip(flight, r.over_black, r.over_white, g, compose::kOpaque)), *plugin.env, out);
 
   std::printf("%s\n%s\n%s\n%s\n", gauges.c_str(), calibration.c_str(), still.c_str(), panel.c_str());
 }

@@ -63,18 +63,21 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   if (check) check(route);
   DecodeWatch watch(route);
   if (route.pulse) note_pulse_window(route.clip->GetVideoInfo(), options.quiet);
-  const FrameDone frame_done = [&watch](int n, int clip_frame) { watch.frame_done(clip_frame, n); };
-  // The file keeps the input's own audio, whatever the module was given.
-  const PClip own_audio(source.get());
-  media::KeptInput kept{source->properties(), options.input, picture.num_frames, timing.timeline};
+  ClipSource written;
+  written.input = options.input;
+  written.kept = media::KeptInput{source->properties(), options.input, picture.num_frames, timing.timeline};
   // A panel alone is written upright.
-  if (crop) kept.video.display_matrix.reset();
+  if (crop) written.kept->video.display_matrix.reset();
+  // The file keeps the input's own audio, whatever the module was given.
+  written.audio = PClip(source.get());
+  written.frame_done = [&watch](int n, int clip_frame) { watch.frame_done(clip_frame, n); };
+  written.timing = timing;
   if (options.overlay_only) {
     // No picture of the input is decoded, so no truncation shows; the
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
     const PClip overlay = geometry ? overlay_only_clip(route.clip, *plugin.env, build, *upright, opacity, crop, shown)
                                    : overlay_only_clip(route.clip, *plugin.env, build);
-    write_clip(overlay, *plugin.env, options, options.input, {}, kept, {}, own_audio, frame_done, timing);
+    write_clip(overlay, *plugin.env, options, written);
     watch.report(options.quiet, purpose.shows);
     return;
   }
@@ -88,11 +91,10 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   }
   // The source learns of a truncated input while the filter reads it.
   media::SourceClip* reader = source.get();
+  written.decoded = [reader] { return reader->decoded_frame_count(); };
   // A panel alone is not the source's picture, so nothing of it passes through.
-  const FrameOrigins origins = crop ? FrameOrigins() : FrameOrigins([reader](int n) { return reader->origin(n); });
-  write_clip(
-      clip, *plugin.env, options, options.input, [reader] { return reader->decoded_frame_count(); }, kept, origins,
-      own_audio, frame_done, timing);
+  if (!crop) written.origins = [reader](int n) { return reader->origin(n); };
+  write_clip(clip, *plugin.env, options, written);
   watch.report(options.quiet, purpose.shows);
 }
 

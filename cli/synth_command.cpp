@@ -221,7 +221,7 @@ void add_synth_command(CLI::App& app, CommandAction& action) {
       std::optional<media::TempOutput> widths;
       if (!o->widths_csv.empty()) widths.emplace(write_widths(o->widths_csv, *flight));
       host::ScriptEnvironment env;
-      write_clip(clip, env, o->output, "");
+      write_clip(clip, env, o->output);
       if (widths) {
         widths->commit(o->output.overwrite);
         if (!o->output.quiet) std::fprintf(stderr, "wrote %s\n", o->widths_csv.c_str());

@@ -47,6 +47,15 @@ std::string no_train_warning(const std::vector<media::AudioStreamInfo>& streams,
          " will show no data (choose the channel with --audio-stream and --audio-channel)";
 }
 
+std::string chosen_without_train_warning(int stream, int channel, int train_stream, int train_channel,
+                                        const std::string& shows) {
+  return "audio stream " + std::to_string(stream) + ", channel " + std::to_string(channel) +
+         " (chosen by --audio-stream/--audio-channel or the gauge file) carries no pulse train, but audio stream " +
+         std::to_string(train_stream) + ", channel " + std::to_string(train_channel) + " does; " + shows +
+         " will show no data (choose it with --audio-stream " + std::to_string(train_stream) + " --audio-channel " +
+         std::to_string(train_channel) + ")";
+}
+
 std::string more_channels_warning(int carried, int decoded) {
   return "the pulse train carries " + std::to_string(carried) + " channels; only the first " + std::to_string(decoded) +
          " are decoded";
@@ -93,17 +102,20 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
 
   if (!given && use == AudioUse::doppler) return route;  // the input's own first channel, as it is
   sig::TrainEvidence known;  // the chosen channel's train as the survey saw it
-  if (!given) {
+  // Every channel of every stream, surveyed; `skip` (stream, channel) is left out.
+  auto survey_all = [&](int skip_stream, int skip_channel) {
     std::vector<sig::ChannelReport> reports;
     for (const media::AudioStreamInfo& s : streams) {
       if (s.rate <= 0 || s.channels <= 0) continue;
-      for (int c = 1; c <= s.channels; ++c) {
-        reports.push_back(survey_audio_channel(path, source, s, c));
-        if (reports.back().has_train()) break;
-      }
-      if (sig::first_train(reports)) break;
+      for (int c = 1; c <= s.channels; ++c)
+        if (s.ordinal != skip_stream || c != skip_channel) reports.push_back(survey_audio_channel(path, source, s, c));
     }
-    if (const sig::ChannelReport* found = sig::first_train(reports)) {
+    return reports;
+  };
+  if (!given) {
+    // The channel that carries the train best, wherever it lies.
+    const std::vector<sig::ChannelReport> reports = survey_all(-1, -1);
+    if (const sig::ChannelReport* found = sig::choose_train(reports)) {
       stream = found->stream;
       channel = found->channel;
       route.train_channels = found->train.channel_count;
@@ -122,6 +134,13 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
     if (survey.has_train()) {
       route.train_channels = survey.train.channel_count;
       known = survey.train;
+    } else if (const std::vector<sig::ChannelReport> others = survey_all(chosen.ordinal, channel);
+               const sig::ChannelReport* found = sig::choose_train(others)) {
+      // Read as asked, but a gauge file made for another clip, or a slip of
+      // the option, would draw noise without a word.
+      std::fprintf(stderr, "quorvane: warning: %s\n",
+                   chosen_without_train_warning(chosen.ordinal, channel, found->stream, found->channel, shows)
+                       .c_str());
     }
   }
   auto* clip = new ChannelClip(source, media::open_audio_stream(path, chosen), chosen, channel,

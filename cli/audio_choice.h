@@ -108,6 +108,8 @@ std::optional<std::string> undecoded_warning(const sig::DecodeTally& tally, cons
 std::string train_found_note(int stream, int channel);
 std::string no_train_warning(const std::vector<media::AudioStreamInfo>& streams, const std::string& input,
                              const std::string& shows);
+std::string chosen_without_train_warning(int stream, int channel, int train_stream, int train_channel,
+                                        const std::string& shows);
 std::string more_channels_warning(int carried, int decoded);
 
 // "1:3, 7, 20:25" and, past `limit` stretches, ", and K more".

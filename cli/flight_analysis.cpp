@@ -72,11 +72,10 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown)
       leads.push_back(lead);
     }
   }
-  for (size_t i = 0; i < report.audio.size(); ++i) {
+  // The channel the renders read when not told otherwise, chosen as they choose it.
+  if (const sig::ChannelReport* best = sig::choose_train(surveys)) {
+    const auto i = static_cast<size_t>(best - surveys.data());
     ChannelInspection& ci = report.audio[i];
-    if (!ci.pulse_train) continue;
-    // The first channel with a train, in stream and channel order, is the one
-    // the renders read when not told otherwise.
     report.chosen = static_cast<int>(i);
     flight.train = surveys[i].train;
     flight.first_frame = leads[i];
@@ -84,11 +83,11 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown)
     flight.survey_windows = surveys[i].windows;
     flight.frames = std::move(decodes[i]);
     const int read = std::min(ci.servo_channels, telemetry::kMaxDecodedChannels);  // the decoder reads ten at most
-    if (read < 1) break;
-    const sig::ServoRanges ranges = sig::servo_ranges(flight.frames, read);
-    ci.servos = ranges.servos;
-    ci.agreeing_frames = ranges.agreeing_frames;
-    break;
+    if (read >= 1) {
+      const sig::ServoRanges ranges = sig::servo_ranges(flight.frames, read);
+      ci.servos = ranges.servos;
+      ci.agreeing_frames = ranges.agreeing_frames;
+    }
   }
   return flight;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "signal/baseline.h"
+#include "signal/frame_outcomes.h"
 #include "signal/median.h"
 #include "signal/train_shape.h"
 
@@ -37,6 +38,8 @@ ChannelReport survey_channel(const SampleReader& read, const SurveyPlan& plan, i
   const int32_t windows = plan.total_samples > len ? std::max(plan.windows, 1) : 1;
   std::vector<int32_t> samples(static_cast<size_t>(len));
   std::vector<TrainEvidence> found;
+  std::vector<FrameDecode> decodes;
+  telemetry::ChannelTable table = telemetry::initial_channel_table();
   for (int32_t k = 0; k < windows; ++k) {
     read(survey_window_start(plan, k), samples);
     ++report.windows;
@@ -44,6 +47,8 @@ ChannelReport survey_channel(const SampleReader& read, const SurveyPlan& plan, i
     restore_baseline(samples, plan.rate, samples);
     TrainEvidence ev = find_pulse_train(samples, plan.rate);
     if (ev.found) found.push_back(ev);
+    decode_window(samples, plan.rate, &table);
+    decodes.push_back(frame_decode(table));
   }
   report.windows_with_train = static_cast<int32_t>(found.size());
   if (found.empty()) return report;
@@ -74,13 +79,20 @@ ChannelReport survey_channel(const SampleReader& read, const SurveyPlan& plan, i
   train.min = widest->min;
   train.max = widest->max;
   report.train = train;
+  report.windows_decoded = static_cast<int32_t>(std::count_if(
+      decodes.begin(), decodes.end(), [count](const FrameDecode& d) { return decoded_frame(d, count); }));
   return report;
 }
 
-const ChannelReport* first_train(const std::vector<ChannelReport>& reports) {
-  for (const ChannelReport& r : reports)
-    if (r.has_train()) return &r;
-  return nullptr;
+const ChannelReport* choose_train(const std::vector<ChannelReport>& reports) {
+  const ChannelReport* best = nullptr;
+  for (const ChannelReport& r : reports) {
+    if (!r.has_train()) continue;
+    if (!best || r.decoded_share() > best->decoded_share() ||
+        (r.decoded_share() == best->decoded_share() && r.swing() > best->swing()))
+      best = &r;
+  }
+  return best;
 }
 
 }  // namespace sig

@@ -139,6 +139,20 @@ TEST_F(AudioChoice, TellsTheStretchesWhereTheTrainDidNotDecode) {
   EXPECT_EQ(std::stoi(m[1]), 24 - (std::stoi(m[3]) - std::stoi(m[2]) + 1));
 }
 
+// A channel chosen by option (or a gauge file made for another clip) that
+// holds no train, while another does, is read as asked, with a warning that
+// names both.
+TEST_F(AudioChoice, WarnsWhenTheChosenChannelHoldsNoTrainButAnotherDoes) {
+  clitest::Outcome o = clitest::quorvane("telemetry " + quote(swapped) + " --audio-channel 1 --quiet", dir);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err,
+            "quorvane: warning: audio stream 0, channel 1 (chosen by --audio-stream/--audio-channel or the gauge file) "
+            "carries no pulse train, but audio stream 0, channel 2 does; the CSV will show no data (choose it with "
+            "--audio-stream 0 --audio-channel 2)\n");
+  o = clitest::quorvane("telemetry " + quote(tone) + " --audio-channel 1 --quiet", dir);
+  EXPECT_EQ(o.err, "") << "no channel holds one: nothing to point at";
+}
+
 TEST_F(AudioChoice, RefusesAStreamOrChannelTheInputDoesNotHave) {
   struct Row {
     std::string options, err;

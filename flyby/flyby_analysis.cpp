@@ -18,7 +18,9 @@ constexpr double kPoorFitRatio = 3.0;
 constexpr double kScatterFloor = 2e-4;
 constexpr double kMaxStrays = 0.02;
 constexpr int kStrayRun = 3;
-constexpr double kMaxSpeedSpread = 0.1;
+constexpr double kMaxSpeedSpread = 0.1;        // beyond it a pass is poor
+constexpr double kMaxSpeedSpreadOfAPass = 0.5;  // beyond it, no pass at all
+constexpr double kNearestPass = 1.0;            // metres
 constexpr double kLongestReach = 30.0;  // seconds either side of a pass
 
 struct Series {
@@ -49,6 +51,16 @@ int strongest_harmonic(const ToneTrack& track, const PassSpan& span) {
     if (p.strongest.snr_db >= kToneSnrDb) ++votes[static_cast<size_t>(p.strongest_harmonic)];
   }
   return static_cast<int>(std::max_element(votes.begin() + 1, votes.end()) - votes.begin());
+}
+
+bool is_a_pass(const PassFit& f, const PassSpan& span, int k) {
+  if (!f.converged || !std::isfinite(f.speed.sigma) || !std::isfinite(f.f0.sigma)) return false;
+  if (!(f.speed.sigma < kMaxSpeedSpreadOfAPass * std::abs(f.speed.value))) return false;
+  // A fall within a window with no sweep to it fits as a pass a hand's
+  // breadth from the microphone: a step in pitch (a throttle closing, a
+  // pulse train's comb), not a model flying past.
+  if (f.distance.value < kNearestPass) return false;
+  return f.f0.value > span.after_hz * k / 1.2 && f.f0.value < span.before_hz * k * 1.2;
 }
 
 // A window of `window_s` sees the note over its length: where the curve
@@ -135,8 +147,10 @@ FlybyAnalysis analyse_flyby(std::span<const float> samples, int rate, double fir
       }
     }
     // A fall the curve cannot be fitted to at all is not a pass we can say
-    // anything of (a stretch of noise, a note that merely steps down).
-    if (!r.fit.converged) continue;
+    // anything of (a stretch of noise, a pulse train's comb, a note that
+    // merely steps down): no fit, a speed it cannot pin down, a note at
+    // rest outside the levels the pitch fell between, or no sweep at all.
+    if (!is_a_pass(r.fit, spans[j], r.harmonic)) continue;
     const double k = r.harmonic;
     r.f0 = {r.fit.f0.value / k, r.fit.f0.sigma / k};
     r.speed = r.fit.speed;

@@ -9,6 +9,7 @@
 
 #include "base/speed_of_sound.h"
 #include "flyby/flyby_analysis.h"
+#include "synth/flight_audio.h"
 #include "synth/tone.h"
 #include "tests/flyby/pass_samples.h"
 
@@ -90,6 +91,15 @@ TEST(PassCases, NoSweepNoPass) {
   EXPECT_TRUE(analyse(silence).passes.empty());
   EXPECT_TRUE(analyse(noise).passes.empty());
   EXPECT_TRUE(analyse(std::vector<float>(100, 0.1f)).passes.empty());  // shorter than a window
+  // A servo pulse train with every stick sweeping: a comb of harmonics whose
+  // strongest moves about, and no fly-by.
+  synth::AudioParams train;
+  train.rate = kRate;
+  train.channels = 1;
+  train.sample_type = SAMPLE_FLOAT;
+  std::vector<float> pulses(static_cast<size_t>(8 * kRate));
+  synth::FlightAudio(train).fill(0, static_cast<int64_t>(pulses.size()), pulses.data());
+  EXPECT_TRUE(analyse(pulses).passes.empty());
 }
 
 // A propeller's note can be stronger at twice its fundamental: the pass

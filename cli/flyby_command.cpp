@@ -101,7 +101,17 @@ void add_flyby_command(CLI::App& app, CommandAction& action) {
   sub->add_flag("-y", o->overwrite, "overwrite an existing plot")->group(kCommonGroup);
   sub->add_flag("--quiet", o->quiet, "say nothing on stderr but errors")->group(kCommonGroup);
   add_selection_options(*sub, *o);
-  add_audio_options(*sub, o->audio);
+  // The channel the Doppler render reads, unless told; never conditioned.
+  sub->add_option_function<int>(
+         "--audio-stream", [o](const int& v) { o->audio.stream = v; },
+         "audio stream with the engine's note, from 0 as ffmpeg's a:N (default: the one doppler reads)")
+      ->type_name("N")
+      ->group(kCommonGroup);
+  sub->add_option_function<int>(
+         "--audio-channel", [o](const int& v) { o->audio.channel = v; },
+         "channel of that stream, from 1 (default: the one doppler reads)")
+      ->type_name("N")
+      ->group(kCommonGroup);
   sub->callback([o, &action] { action = [o] { run_flyby(*o); }; });
 }
 

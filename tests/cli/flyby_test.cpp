@@ -84,6 +84,27 @@ TEST(Flyby, RefusesAClipWithNoSweep) {
   EXPECT_NE(d.err.find("--ref-hz auto: no fly-by in"), std::string::npos) << d.err;
 }
 
+// synth's flight: the pulse train on channel 1, the passing tone on 2.
+TEST(Flyby, ListensToTheChannelItIsGiven) {
+  fixture::TempDir dir;
+  const std::string in = dir.file("flight.mkv");
+  ASSERT_EQ(clitest::quorvane("synth -o " + quote(in) + " --seconds 8 --size 64x48 --fps 10 --tone 900 --fly-by 30 "
+                              "--quiet",
+                              dir)
+                .exit_code,
+            0);
+  const clitest::Outcome train = clitest::in_folder("flyby --audio-channel 1 " + quote(in), dir);
+  EXPECT_EQ(train.exit_code, 1) << train.out;
+  EXPECT_NE(train.err.find("no tonal sweep"), std::string::npos) << train.err;
+  const clitest::Outcome tone = clitest::in_folder("flyby --json --audio-channel 2 " + quote(in), dir);
+  ASSERT_EQ(tone.exit_code, 0) << tone.err;
+  const json doc = json::parse(tone.out);
+  ASSERT_EQ(doc["passes"].size(), 1u);
+  EXPECT_NEAR(doc["passes"][0]["speed_ms"].get<double>(), 30.0, 0.3);
+  EXPECT_NEAR(doc["passes"][0]["f0_hz"].get<double>(), 900.0, 4.5);
+  EXPECT_EQ(clitest::quorvane("flyby --audio-channel 3 " + quote(in), dir).exit_code, 2);
+}
+
 TEST(Flyby, BadOptions) {
   fixture::TempDir dir;
   EXPECT_EQ(clitest::quorvane("flyby x.mkv --plot x.jpg", dir).exit_code, 2);

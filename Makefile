@@ -51,6 +51,7 @@ bench: all
 	@$(BUILD)/bin/flyby_bench
 	@bench/end_to_end.sh
 	@bench/inspect.sh
+	@bench/report.sh
 
 clean:
 	rm -rf $(BUILD)

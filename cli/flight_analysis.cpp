@@ -31,7 +31,7 @@ sig::DecodeTally decode_tally(std::span<const sig::FrameDecode> frames, int32_t 
   return tally;
 }
 
-FlightAnalysis analyse_flight(const std::string& path, const std::string& shown) {
+FlightAnalysis analyse_flight(const std::string& path, const std::string& shown, bool find_tone) {
   FlightAnalysis flight;
   {
     Handle<media::SourceClip> source = media::SourceClip::open(path);
@@ -46,7 +46,10 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown)
   std::vector<int32_t> leads;  // each channel's first analysed frame
   for (const media::AudioStreamInfo& s : media::list_audio_streams(path)) {
     if (s.rate <= 0 || s.channels <= 0) continue;
-    std::vector<ChannelFindings> found = inspect_stream(path, vi, s, media::usable_cpus());
+    const bool looking = find_tone && !flight.has_tone();
+    std::vector<ChannelFindings> found =
+        inspect_stream(path, vi, s, media::usable_cpus(), looking ? &flight.tone : nullptr);
+    if (looking && flight.has_tone()) flight.tone_stream = s.ordinal;
     // The frames held are those from the pulse window's lead on.
     const auto lead = static_cast<int32_t>(base::pulse_window_lead(s.rate, vi.fps_numerator, vi.fps_denominator));
     for (int c = 1; c <= s.channels; ++c) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/inspect_audio.h"
 #include "cli/inspect_report.h"
 #include "filter/host_interface.h"
 #include "signal/frame_outcomes.h"
@@ -29,6 +30,11 @@ struct FlightAnalysis {
   int train_windows = 0;  // of the survey's windows, those that saw it
   int survey_windows = 0;
   std::vector<sig::FrameDecode> frames;
+  // When asked for: the first channel, in stream and channel order, that
+  // carries a steady tone and no train, with its Doppler readout.
+  int tone_stream = -1;
+  ToneFindings tone;
+  bool has_tone() const { return tone.channel > 0; }
 };
 
 // Frames decoded from frame `first` on, tallied by the one rule of a decoded frame.
@@ -36,7 +42,7 @@ sig::DecodeTally decode_tally(std::span<const sig::FrameDecode> frames, int32_t 
 
 // `shown` names the input in what is reported (standard input is spooled to
 // a file at `path`). Throws MediaError for what cannot be read.
-FlightAnalysis analyse_flight(const std::string& path, const std::string& shown);
+FlightAnalysis analyse_flight(const std::string& path, const std::string& shown, bool find_tone = false);
 
 // The starting gauge file `inspect --write-config` writes from the chosen
 // channel's ranges; none when no channel has them.

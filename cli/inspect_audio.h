@@ -6,6 +6,7 @@
 // frame on the others.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,22 @@ struct ChannelFindings {
   std::vector<sig::FrameDecode> frames;
 };
 
+// The first channel of a stream that carries a steady tone and no train,
+// with the Doppler readout's peak on every frame, as the module's Doppler
+// function finds it with this reference bin and transform size.
+struct ToneFindings {
+  int channel = 0;  // from 1; 0 when the stream has no such channel
+  double hz = 0;
+  int32_t fft_exp = 0;
+  int32_t ref_bin = 0;
+  std::vector<int32_t> peak;  // frame 0 first; the reference bin before the window's lead
+};
+
 // One entry a channel, channel 1 first. `threads`: how many may work at
-// once, the reading thread included (1: all on the caller's thread).
+// once, the reading thread included (1: all on the caller's thread). With
+// `tone`, a tone channel is looked for too and read in the same pass.
 std::vector<ChannelFindings> inspect_stream(const std::string& path, const VideoInfo& vi,
-                                            const media::AudioStreamInfo& stream, int threads);
+                                            const media::AudioStreamInfo& stream, int threads,
+                                            ToneFindings* tone = nullptr);
 
 }  // namespace cli

@@ -20,6 +20,7 @@
 #include "cli/report_data.h"
 #include "cli/report_page.h"
 #include "cli/synopsis.h"
+#include "cli/text_size.h"
 #include "host/script_environment.h"
 #include "media/audio_streams.h"
 #include "media/output_file.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kThumbnails = 6;
 constexpr int kThumbnailWidth = 320;
-constexpr int kDefaultTextSize = 128;
 
 struct ReportOptions {
   std::string input;
@@ -98,7 +98,7 @@ std::vector<Thumbnail> thumbnails(const ReportOptions& o, const std::string& pat
   audio.channel = file->audio_channel;
   const AudioRoute route = route_audio(path, PClip(source.get()), AudioUse::pulse, audio, "the gauges", true, path);
   PClip clip = expect_clip(
-      plugin.env->invoke("Quorvane", gauge_arguments(route.clip, file->text_size.value_or(kDefaultTextSize),
+      plugin.env->invoke("Quorvane", gauge_arguments(route.clip, file->text_size.value_or(default_text_size(vi.height)),
                                                      file->surfaces)),
       "Quorvane");
   const VideoInfo& shown = clip->GetVideoInfo();
@@ -125,7 +125,7 @@ void write_report(const ReportOptions& o, const InputPath& input) {
                        "--config for thumbnails without gauges");
   }
   const std::string chartjs = read_chartjs();
-  const FlightAnalysis flight = analyse_flight(input.path(), input.shown());
+  const FlightAnalysis flight = analyse_flight(input.path(), input.shown(), true);
 
   ReportContent content;
   content.flight = &flight;
@@ -136,7 +136,7 @@ void write_report(const ReportOptions& o, const InputPath& input) {
   content.config = starting_gauge_text(flight.inspection);
   content.csv_name = csv_name(o.output);
   content.version = QV_VERSION;
-  const std::string csv = report_csv(flight, content.tone ? &*content.tone : nullptr);
+  const std::string csv = report_csv(flight);
   const std::string page = report_page(chartjs, report_summary_json(content), csv, "Flight report: " + input.shown());
   media::write_whole_file(o.output, o.overwrite, [&page](std::ostream& out) { out << page; });
   if (o.quiet) return;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/audio_choice.h"
+#include "doppler/speed_readout.h"
 #include "telemetry/channel_table.h"
 
 namespace cli {
@@ -44,7 +45,8 @@ sig::DecodeTally decode_tally(const FlightAnalysis& flight) {
   return decode_tally(flight.frames, flight.first_frame, flight.train.channel_count);
 }
 
-std::string report_csv(const FlightAnalysis& flight, const ToneTrack* tone) {
+std::string report_csv(const FlightAnalysis& flight) {
+  const ToneFindings* tone = flight.has_tone() ? &flight.tone : nullptr;
   std::string out = "frame,time,channel_count";
   for (int k = 1; k <= telemetry::kMaxDecodedChannels; ++k) out += ",ch" + std::to_string(k);
   if (tone) out += ",peak_bin,speed";
@@ -69,8 +71,10 @@ std::string report_csv(const FlightAnalysis& flight, const ToneTrack* tone) {
     if (tone) {
       const size_t f = static_cast<size_t>(n);
       out += ',';
-      if (f < tone->peak.size()) out += std::to_string(tone->peak[f]) + "," + std::to_string(tone->speed[f]);
-      else out += ',';
+      if (f < tone->peak.size())
+        out += std::to_string(tone->peak[f]) + "," + std::to_string(doppler::doppler_speed(tone->ref_bin, tone->peak[f]));
+      else
+        out += ',';
     }
     out += '\n';
   }
@@ -133,18 +137,18 @@ std::string report_summary_json(const ReportContent& content) {
       doc["servos"].push_back({{"channel", s.channel}, {"min", s.min}, {"median", s.median}, {"max", s.max}});
   doc["agreeing_frames"] = chosen ? chosen->agreeing_frames : 0;
   doc["warnings"] = content.warnings;
-  if (content.tone) {
-    const ToneTrack& t = *content.tone;
+  if (f.has_tone()) {
+    const ToneFindings& t = f.tone;
     char text[256];
     std::snprintf(text, sizeof text,
                   "%.0f Hz in audio stream %d, channel %d: the Doppler readout with reference bin %d of a 2^%d "
                   "transform",
-                  t.ref_hz, t.stream, t.channel, t.ref_bin, t.fft_exp);
-    doc["tone"] = {{"stream", t.stream}, {"channel", t.channel}, {"ref_hz", rounded(t.ref_hz, 10)},
+                  t.hz, f.tone_stream, t.channel, t.ref_bin, t.fft_exp);
+    doc["tone"] = {{"stream", f.tone_stream}, {"channel", t.channel}, {"hz", rounded(t.hz, 10)},
                    {"ref_bin", t.ref_bin}, {"fft_exp", t.fft_exp}, {"text", text},
-                   {"hint", std::string("The Doppler readout frame by frame, as `quorvane doppler --ref-bin ") +
+                   {"hint", std::string("The Doppler readout frame by frame, as quorvane doppler --ref-bin ") +
                                 std::to_string(t.ref_bin) + " --fft-exp " + std::to_string(t.fft_exp) +
-                                "` draws it: the strongest bin near the reference and the speed it gives."}};
+                                " draws it: the strongest bin near the reference, and the speed it gives."}};
   } else {
     doc["tone"] = nullptr;
   }

@@ -19,20 +19,8 @@ struct Thumbnail {
   std::vector<uint8_t> jpeg;
 };
 
-// The Doppler readout of a tone channel, frame by frame.
-struct ToneTrack {
-  int stream = 0;
-  int channel = 1;
-  double ref_hz = 0;
-  int32_t ref_bin = 0;
-  int32_t fft_exp = 0;
-  std::vector<int32_t> peak;  // one per video frame, frame 0 first
-  std::vector<int32_t> speed;
-};
-
 struct ReportContent {
   const FlightAnalysis* flight = nullptr;
-  std::optional<ToneTrack> tone;
   std::vector<std::string> warnings;  // as the renders would print them, without the prefix
   std::vector<Thumbnail> thumbnails;
   std::string thumbnails_note;
@@ -51,7 +39,7 @@ sig::DecodeTally decode_tally(const FlightAnalysis& flight);
 // A row for every video frame, frame 0 first: frame,time,channel_count,
 // ch1..ch10 as telemetry writes them (the cells of an unanalysed frame
 // empty), then peak_bin,speed with a tone.
-std::string report_csv(const FlightAnalysis& flight, const ToneTrack* tone);
+std::string report_csv(const FlightAnalysis& flight);
 
 // The summary as JSON, with '<' written as \u003c so that it can stand inside
 // a <script> element whatever a file name holds.

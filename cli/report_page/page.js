@@ -20,14 +20,15 @@
     return e;
   }
 
+  // m:ss, with as many decimals as a step of `step` seconds needs (two
+  // when no step is given).
   function timeText(t, step) {
-    const sign = t < 0 ? '-' : '';
-    t = Math.abs(t);
-    const m = Math.floor(t / 60);
-    const s = t - m * 60;
-    const digits = step !== undefined && step < 1 ? (step < 0.1 ? 2 : 1) : (step === undefined ? 2 : 0);
-    const sec = s.toFixed(digits).padStart(digits ? 3 + digits : 2, '0');
-    return sign + m + ':' + sec;
+    const digits = step === undefined ? 2 : step < 0.1 ? 2 : step < 1 ? 1 : 0;
+    const unit = Math.pow(10, digits);
+    const whole = Math.round(Math.abs(t) * unit);  // rounded once, so 59.97 s reads 1:00
+    const m = Math.floor(whole / (60 * unit));
+    const s = (whole - m * 60 * unit) / unit;
+    return (t < 0 ? '-' : '') + m + ':' + s.toFixed(digits).padStart(digits ? 3 + digits : 2, '0');
   }
 
   // ---- the data ----
@@ -326,8 +327,10 @@
         el('td', {}, a.pulse_train ? a.decoded_frames + ' of ' + a.analysed_frames : '-'));
       streams.append(row);
     }
+    const tables = el('div', { class: 'tables' });
     if (!summary.audio.length) body.append(el('p', { class: 'empty' }, 'The input has no audio stream.'));
-    else body.append(streams);
+    else tables.append(el('div', {}, el('p', { class: 'hint' }, 'Audio channels:'), streams));
+    body.append(tables);
 
     if (summary.servos.length) {
       const ranges = el('table', {});
@@ -336,8 +339,8 @@
         ranges.append(el('tr', {}, el('td', {}, s.channel), el('td', {}, s.min), el('td', {}, s.median),
           el('td', {}, s.max)));
       }
-      body.append(el('p', { class: 'hint' }, 'Ranges in µs from 1520 µs over the ' + summary.agreeing_frames +
-        ' frames whose decode agrees with their neighbours:'), ranges);
+      tables.append(el('div', {}, el('p', { class: 'hint' }, 'Ranges in µs from 1520 µs over the ' +
+        summary.agreeing_frames + ' frames whose decode agrees with their neighbours:'), ranges));
     }
     if (summary.warnings.length) {
       body.append(el('p', {}, 'What the renders would say:'));

@@ -96,6 +96,21 @@ constexpr const char* kChartsHeld = R"JS(
 })()
 )JS";
 
+// The page's thinning of a long series with one spike each way and one
+// missing value, to 200 columns.
+constexpr const char* kThinned = R"JS(
+(() => {
+  const n = 100000, xs = new Float64Array(n), ys = new Float64Array(n);
+  for (let i = 0; i < n; ++i) { xs[i] = i / 25; ys[i] = 100 * Math.sin(i / 5000); }
+  ys[31337] = 900; ys[50001] = -900; ys[77777] = NaN;
+  const points = window.qvReport.thin(xs, ys, 0, (n - 1) / 25, 200);
+  const values = points.filter((p) => p.y !== null).map((p) => p.y);
+  return { count: points.length, max: Math.max(...values), min: Math.min(...values),
+           gaps: points.filter((p) => p.y === null).map((p) => p.x * 25),
+           first: points[0].x, last: points[points.length - 1].x * 25 };
+})()
+)JS";
+
 TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
   const std::string browser = clitest::BrowserPage::find_browser();
   if (browser.empty()) GTEST_SKIP() << "no chromium on PATH: scripts/setup installs Debian's chromium package";
@@ -112,13 +127,14 @@ TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
   };
 
   const std::string url = "file://" + page_path;
-  json held;
+  json held, thinned;
   std::vector<std::string> requests;
   {
     clitest::BrowserPage page(browser, dir.file("profile"), url);
     ASSERT_TRUE(page.wait_for("document.body && document.body.dataset.ready === '1'", 30))
         << "the page never finished drawing its charts";
     held = page.evaluate(kChartsHeld);
+    thinned = page.evaluate(kThinned);
     requests = page.requests();
   }
   for (const std::string& r : requests)
@@ -127,6 +143,7 @@ TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
   // The servo chart: a trace per channel the train carries; the tone chart:
   // the peak and the speed.
   ASSERT_TRUE(held.contains("servos")) << held.dump();
+  ASSERT_TRUE(held.contains("tone")) << held.dump();
   const std::map<std::string, std::vector<std::string>> columns = {
       {"servos", {"ch1", "ch2", "ch3", "ch4", "ch5", "ch6", "ch7", "ch8"}}, {"tone", {"peak_bin", "speed"}}};
   for (const auto& [chart, names] : columns) {
@@ -179,6 +196,56 @@ TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
     }
   }
   EXPECT_GE(failed, 3) << "the silenced stretch should fail to decode";
+
+  // Thinned to a few points a column, a long series keeps its one-sample
+  // spikes and its one missing value.
+  EXPECT_LE(thinned["count"], 200 * 6 + 2) << thinned.dump();
+  EXPECT_EQ(thinned["max"], 900);
+  EXPECT_EQ(thinned["min"], -900);
+  ASSERT_EQ(thinned["gaps"].size(), 1u) << thinned.dump();
+  EXPECT_NEAR(thinned["gaps"][0].get<double>(), 77777, 1e-6);
+  EXPECT_EQ(thinned["first"], 0);
+  EXPECT_NEAR(thinned["last"].get<double>(), 99999, 1e-6);
+}
+
+json page_summary(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" id=\"qv-summary\">";
+  const size_t from = page.find(open);
+  EXPECT_NE(from, std::string::npos);
+  const size_t to = page.find("</script>", from);
+  return json::parse(page.substr(from + open.size(), to - from - open.size()));
+}
+
+// What the page says a render would print is what `gauges` prints on the
+// same input with the same gauge file.
+TEST(ReportTest, SaysWhatTheRendersSay) {
+  TempDir dir;
+  const std::string flight = make_flight(dir);
+  ASSERT_EQ(clitest::quorvane("inspect " + quote(flight) + " --write-config " + quote(dir.file("start.toml")), dir)
+                .exit_code,
+            0);
+  std::string gauges = clitest::fill_in_surface(fixture::read_file(dir.file("start.toml")), 2, "elevator", -30, 25);
+  gauges += "\n[[surface]]\nname = \"rudder\"\nchannel = 9\ncentre = 0\ncup = -30\ncdown = 30\nup_end = -500\n"
+            "down_end = 500\n";
+  fixture::write_file(dir.file("gauges.toml"), gauges);
+
+  const clitest::Outcome rendered = clitest::quorvane(
+      "gauges " + quote(flight) + " -o " + quote(dir.file("g.mkv")) + " --config " + quote(dir.file("gauges.toml")), dir);
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  std::vector<std::string> said;
+  std::stringstream lines(rendered.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("quorvane: ", 0) == 0) said.push_back(line.substr(10));
+
+  const clitest::Outcome wrote = clitest::quorvane("report --quiet " + quote(flight) + " -o " + quote(dir.file("r.html")) +
+                                                       " --config " + quote(dir.file("gauges.toml")),
+                                                   dir);
+  ASSERT_EQ(wrote.exit_code, 0) << wrote.err;
+  const json summary = page_summary(fixture::read_file(dir.file("r.html")));
+  EXPECT_EQ(summary["warnings"].get<std::vector<std::string>>(), said) << rendered.err;
+  ASSERT_GE(said.size(), 2u);  // the gauge on channel 9, the decoded-frames line
+  EXPECT_EQ(summary["thumbnails"].size(), 6u);
+  EXPECT_EQ(summary["config"], fixture::read_file(dir.file("start.toml")));
 }
 
 TEST(ReportTest, RefusesWhatItCannotReadOrWrite) {

@@ -10,7 +10,7 @@
 #   CONFIG=1          draw gauges on the thumbnails (--config)
 #   QUORVANE=path     the command to time
 #
-# Input: a flight from `quorvane synth` (1280x720, 30 fps, the train on
+# Input: a flight from `quorvane synth` (640x360, 30 fps, the train on
 # channel 1 and a 1 kHz tone on channel 2) copied into an mp4 with libx264
 # and the codec above, with two stretches of silence so that some frames
 # fail. Time on a shared machine is noisy: run it more than once.
@@ -33,7 +33,7 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=bench/timing.sh
 . "$top/bench/timing.sh"
 
-"$quorvane" synth -o "$work/src.mkv" --seconds "$seconds" --size 1280x720 --fps 30 --tone 1000 --video-codec ffv1 \
+"$quorvane" synth -o "$work/src.mkv" --seconds "$seconds" --size 640x360 --fps 30 --tone 1000 --video-codec ffv1 \
   --quiet -y
 # shellcheck disable=SC2086
 ffmpeg -nostdin -y -loglevel error -i "$work/src.mkv" -c:v libx264 -preset ultrafast -crf 30 \
@@ -49,7 +49,7 @@ if [ -n "${CONFIG:-}" ]; then
   extra=(--config "$work/gauges.toml")
 fi
 
-echo "quorvane report, a $seconds s flight (1280x720, 30 fps, $codec)${CONFIG:+ with gauges on the thumbnails};" \
+echo "quorvane report, a $seconds s flight (640x360, 30 fps, $codec)${CONFIG:+ with gauges on the thumbnails};" \
   "median of $runs runs; $(nproc) CPUs usable, machine shared"
 echo
 echo "| cores | seconds | page MB | peak MB |"

@@ -36,6 +36,7 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown,
   {
     Handle<media::SourceClip> source = media::SourceClip::open(path);
     flight.vi = source->GetVideoInfo();
+    flight.timeline = source->timeline();
   }
   const VideoInfo& vi = flight.vi;
   Inspection& report = flight.inspection;
@@ -46,10 +47,10 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown,
   std::vector<int32_t> leads;  // each channel's first analysed frame
   for (const media::AudioStreamInfo& s : media::list_audio_streams(path)) {
     if (s.rate <= 0 || s.channels <= 0) continue;
-    const bool looking = find_tone && !flight.has_tone();
-    std::vector<ChannelFindings> found =
-        inspect_stream(path, vi, s, media::usable_cpus(), looking ? &flight.tone : nullptr);
-    if (looking && flight.has_tone()) flight.tone_stream = s.ordinal;
+    ToneFindings tone;
+    const bool looking = find_tone && !flight.tone;
+    std::vector<ChannelFindings> found = inspect_stream(path, vi, s, media::usable_cpus(), looking ? &tone : nullptr);
+    if (tone.channel > 0) flight.tone = read_flight_tone(tone, s.ordinal, vi, media::usable_cpus());
     // The frames held are those from the pulse window's lead on.
     const auto lead = static_cast<int32_t>(base::pulse_window_lead(s.rate, vi.fps_numerator, vi.fps_denominator));
     for (int c = 1; c <= s.channels; ++c) {

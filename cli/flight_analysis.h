@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/inspect_audio.h"
+#include "base/frame_timeline.h"
+#include "cli/flight_tone.h"
 #include "cli/inspect_report.h"
 #include "filter/host_interface.h"
 #include "signal/frame_outcomes.h"
@@ -22,6 +23,7 @@ namespace cli {
 struct FlightAnalysis {
   Inspection inspection;
   VideoInfo vi{};
+  base::FrameTimeline timeline;  // the input's frames at their own times
   // The chosen channel's train as its survey saw it, and its frames
   // first_frame .. num_frames - 1 in order (those the module analyses: from
   // its pulse window's lead on; empty without a chosen channel).
@@ -32,9 +34,7 @@ struct FlightAnalysis {
   std::vector<sig::FrameDecode> frames;
   // When asked for: the first channel, in stream and channel order, that
   // carries a steady tone and no train, with its Doppler readout.
-  int tone_stream = -1;
-  ToneFindings tone;
-  bool has_tone() const { return tone.channel > 0; }
+  std::optional<FlightTone> tone;
 };
 
 // Frames decoded from frame `first` on, tallied by the one rule of a decoded frame.

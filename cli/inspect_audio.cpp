@@ -12,15 +12,10 @@
 #include <utility>
 
 #include "base/audio_span.h"
-#include "base/window_samples.h"
 #include "cli/audio_choice.h"
 #include "cli/channel_clip.h"
 #include "cli/command_errors.h"
 #include "cli/interrupt.h"
-#include "cli/reference_bin.h"
-#include "doppler/peak_search.h"
-#include "filter/audio_window.h"
-#include "host/script_environment.h"
 #include "signal/frame_decodes.h"
 #include "signal/tone_search.h"
 
@@ -83,24 +78,6 @@ std::optional<double> level_dbfs(SurveyWindows& windows, int channel, const sig:
   return 20.0 * std::log10((hi - lo) / full);
 }
 
-// The readout's transform: about a sixth of a second of samples, fine enough
-// that a bin is a few m/s of speed at a kHz tone, short enough to follow a
-// fly-by; its reference bin, the one nearest the tone.
-void choose_tone(ToneFindings& tone, int channel, double hz, int rate, const VideoInfo& vi) {
-  const int32_t exp = std::clamp(static_cast<int32_t>(std::lround(std::log2(rate / 6.0))), 8, 16);
-  const int64_t spf = base::samples_per_frame(rate, vi.fps_numerator, vi.fps_denominator);
-  if (spf < 1) return;
-  try {
-    const ReferenceBin bin = reference_bin(hz, rate, exp);
-    tone.channel = channel;
-    tone.hz = hz;
-    tone.fft_exp = exp;
-    tone.ref_bin = bin.bin;
-  } catch (const UsageError&) {
-    // A tone no bin of the transform stands near: no readout.
-  }
-}
-
 // A stretch of the stream as the host lays it out, and the frames it serves.
 struct Block {
   int first = 0, last = -1;  // frames
@@ -133,24 +110,19 @@ class TrainPass {
     first_ = trains_.empty() ? frames_ : lead_;
     if (tone && tone->channel > 0) {
       tone_ = tone;
-      // The window the module's Doppler function holds for a clip of this
-      // stream's rate and frame rate.
-      VideoInfo one = vi;
-      one.audio_samples_per_second = stream.rate;
-      one.nchannels = 1;
-      one.sample_type = SAMPLE_INT16;
-      host::ScriptEnvironment env;
-      tone_window_ = filter::size_window(one, true, tone->fft_exp, &env);
-      tone_rate_ = one;
-      tone->peak.assign(static_cast<size_t>(std::max(frames_, 0)), tone->ref_bin);
-      first_ = std::min(first_, std::max(tone_window_.lead, 1));
+      tone_->rate = reader_->rate();
+      tone_->eight_bit = reader_->sample_type() == SAMPLE_INT8;
+      tone_->samples.clear();
+      tone_->samples.reserve(static_cast<size_t>(std::max<int64_t>(stream.samples, 0)));
+      // The tone's track is every sample, from frame 0's on.
+      first_ = 0;
     }
-    slots_ = static_cast<int>(trains_.size()) + (tone_ ? 1 : 0);
+    slots_ = static_cast<int>(trains_.size());
   }
 
   void run() {
     Block current, next;
-    if (frames_ <= first_ || slots_ == 0) return;
+    if (frames_ <= first_ || (slots_ == 0 && !tone_)) return;
     load(current, first_);
     for (;;) {
       if (interrupted()) throw RuntimeFailure("interrupted");
@@ -193,17 +165,33 @@ class TrainPass {
     b.span = run_span(b.first, b.last);
     b.bytes.resize(static_cast<size_t>(b.span.count) * frame_bytes_);
     reader_->read(b.bytes.data(), b.span.start, b.span.count);
+    if (tone_) keep_tone(b);
+  }
+
+  // The tone channel's samples the block adds to those kept (blocks overlap,
+  // and follow one another without a gap).
+  void keep_tone(const Block& b) {
+    std::vector<int16_t>& kept = tone_->samples;
+    const int64_t have = static_cast<int64_t>(kept.size());
+    const int64_t end = b.span.start + b.span.count;
+    if (end <= have) return;
+    if (b.span.start > have) kept.resize(static_cast<size_t>(b.span.start), 0);
+    const int64_t from = std::max(have, b.span.start);
+    std::vector<int32_t> samples(static_cast<size_t>(end - from));
+    channel_samples(b.bytes.data() + static_cast<size_t>(from - b.span.start) * frame_bytes_, reader_->channels(),
+                    tone_->channel - 1, reader_->sample_type(), samples);
+    for (int32_t v : samples) kept.push_back(static_cast<int16_t>(v));
   }
 
   // The samples that frames first..last need: their pulse windows with the
-  // conditioning's context, and their tone windows.
+  // conditioning's context, and all their audio for a tone.
   base::AudioSpan run_span(int first, int last) const {
     base::AudioSpan span{0, 0};
     if (!trains_.empty() && last >= lead_)
       span = sig::frames_raw_span(std::max(first, lead_), last, reader_->rate(), fps_);
-    if (tone_ && last >= tone_window_.lead) {
-      const int64_t start = tone_window_.start(std::max(first, tone_window_.lead), tone_rate_);
-      const int64_t end = tone_window_.start(last, tone_rate_) + tone_window_.len;
+    if (tone_) {
+      const int64_t start = base::frame_audio_start(first, reader_->rate(), fps_.num, fps_.den);
+      const int64_t end = base::frame_audio_start(int64_t{last} + 1, reader_->rate(), fps_.num, fps_.den);
       if (span.count == 0) span = {start, end - start};
       const int64_t from = std::min(span.start, start), to = std::max(span.start + span.count, end);
       span = {from, to - from};
@@ -227,13 +215,11 @@ class TrainPass {
     }
   }
 
-  // Item i: run i / slots of the block, on train channel i % slots, or the
-  // tone in the last slot.
+  // Item i: run i / slots of the block, on train channel i % slots.
   void decode_item(const Block& b, int i) {
     const int slot = i % slots_;
     const int run_first = b.first + i / slots_ * run_;
     const int last = std::min(run_first + run_ - 1, b.last);
-    if (slot == static_cast<int>(trains_.size())) return read_tone(b, run_first, last);
     const int channel = trains_[static_cast<size_t>(slot)];
     const int first = std::max(run_first, lead_);
     if (first > last) return;
@@ -258,30 +244,6 @@ class TrainPass {
         &f.survey.train, samples_, coding_);
   }
 
-  // The Doppler readout's peak on frames first..last, from the same samples
-  // the module's window holds (converted to 16-bit as the module converts them).
-  void read_tone(const Block& b, int first, int last) {
-    first = std::max(first, tone_window_.lead);
-    if (first > last) return;
-    const int32_t fft_size = int32_t{1} << tone_->fft_exp;
-    thread_local std::vector<int32_t> samples;
-    thread_local std::vector<int16_t> window;
-    samples.resize(static_cast<size_t>(fft_size));
-    window.resize(static_cast<size_t>(fft_size));
-    for (int n = first; n <= last; ++n) {
-      const int64_t start = tone_window_.start(n, tone_rate_);
-      if (start < b.span.start || start + fft_size > b.span.start + b.span.count)
-        throw std::logic_error("inspect: a tone window falls outside the block's samples");
-      channel_samples(b.bytes.data() + static_cast<size_t>(start - b.span.start) * frame_bytes_, reader_->channels(),
-                      tone_->channel - 1, reader_->sample_type(), samples);
-      // 8-bit samples come back centred; the transform ignores the level
-      // (it lands in bin 0 alone), so the search sees the same peak.
-      for (size_t k = 0; k < samples.size(); ++k) window[k] = static_cast<int16_t>(samples[k]);
-      const base::WindowSamples view{reinterpret_cast<const uint8_t*>(window.data()), fft_size, 2, 0, true};
-      tone_->peak[static_cast<size_t>(n)] = doppler::search_peak(view, fft_size, tone_->ref_bin).peak;
-    }
-  }
-
   std::unique_ptr<media::AudioReader> reader_;
   std::vector<ChannelFindings>& found_;
   std::vector<int> trains_;  // channels from 1
@@ -289,10 +251,8 @@ class TrainPass {
   int frames_;
   int lead_;  // the first frame the module analyses
   int first_ = 0;  // the pass's first frame
-  int slots_ = 0;  // items a run: the trains, and the tone
+  int slots_ = 0;  // items a run: the trains
   ToneFindings* tone_ = nullptr;
-  filter::AudioWindow tone_window_;
-  VideoInfo tone_rate_{};
   int64_t samples_;  // where the audio ends, as the renders' clip says (-1 unknown)
   sig::Coding coding_;
   int threads_;
@@ -324,7 +284,10 @@ std::vector<ChannelFindings> inspect_stream(const std::string& path, const Video
       } else if (tone && tone->channel == 0 && f.level_dbfs) {
         const sig::ToneEvidence t = sig::find_tone(
             [&windows, c](int64_t start, std::span<int32_t> out) { windows.read(c, start, out); }, plan);
-        if (t.found) choose_tone(*tone, c, t.hz, stream.rate, vi);
+        if (t.found) {
+          tone->channel = c;
+          tone->hz = t.hz;
+        }
       }
     }
   }

@@ -26,15 +26,15 @@ struct ChannelFindings {
   std::vector<sig::FrameDecode> frames;
 };
 
-// The first channel of a stream that carries a steady tone and no train,
-// with the Doppler readout's peak on every frame, as the module's Doppler
-// function finds it with this reference bin and transform size.
+// The first channel of a stream that carries a steady tone and no train:
+// where the survey found it, and its samples as the decoder's scale has them
+// (16-bit, or 8-bit minus its middle), read in the same pass as the trains.
 struct ToneFindings {
   int channel = 0;  // from 1; 0 when the stream has no such channel
-  double hz = 0;
-  int32_t fft_exp = 0;
-  int32_t ref_bin = 0;
-  std::vector<int32_t> peak;  // frame 0 first; the reference bin before the window's lead
+  double hz = 0;    // the survey's strongest bin
+  int rate = 0;
+  bool eight_bit = false;
+  std::vector<int16_t> samples;  // from the stream's first sample
 };
 
 // One entry a channel, channel 1 first. `threads`: how many may work at

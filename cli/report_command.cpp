@@ -17,6 +17,7 @@
 #include "cli/output_checks.h"
 #include "cli/plugin_loader.h"
 #include "cli/render_pipeline.h"
+#include "cli/retimed_clip.h"
 #include "cli/report_data.h"
 #include "cli/report_page.h"
 #include "cli/synopsis.h"
@@ -77,17 +78,18 @@ std::vector<int> thumbnail_frames(int frames) {
   return picked;
 }
 
-std::vector<Thumbnail> thumbnails(const ReportOptions& o, const std::string& path, const VideoInfo& vi,
+std::vector<Thumbnail> thumbnails(const ReportOptions& o, const std::string& path, const FlightAnalysis& flight,
                                   const GaugeFile* file) {
   std::vector<Thumbnail> out;
-  const std::vector<int> picked = thumbnail_frames(vi.num_frames);
+  const VideoInfo& vi = flight.vi;
+  const std::vector<int> picked = thumbnail_frames(flight.timeline.frames());
   if (picked.empty()) return out;
   Handle<media::SourceClip> source = media::SourceClip::open(path);
   if (!file) {
     host::ScriptEnvironment env;
     for (int n : picked) {
       PVideoFrame frame = source->GetFrame(n, &env);
-      out.push_back({n, frame_time(vi, n), media::jpeg_thumbnail(*frame, vi, kThumbnailWidth)});
+      out.push_back({n, frame_time(flight, n), media::jpeg_thumbnail(*frame, vi, kThumbnailWidth)});
     }
     return out;
   }
@@ -96,15 +98,19 @@ std::vector<Thumbnail> thumbnails(const ReportOptions& o, const std::string& pat
   AudioOptions audio;
   audio.stream = file->audio_stream;
   audio.channel = file->audio_channel;
-  const AudioRoute route = route_audio(path, PClip(source.get()), AudioUse::pulse, audio, "the gauges", true, path);
+  // A variable-rate input is drawn on its grid, as the renders draw it.
+  PClip pictures(source.get());
+  if (flight.timeline.variable())
+    pictures = PClip(new RetimedClip(pictures, std::make_shared<const base::FrameTimeline>(flight.timeline)));
+  const AudioRoute route = route_audio(path, pictures, AudioUse::pulse, audio, "the gauges", true, path);
   PClip clip = expect_clip(
       plugin.env->invoke("Quorvane", gauge_arguments(route.clip, file->text_size.value_or(default_text_size(vi.height)),
                                                      file->surfaces)),
       "Quorvane");
   const VideoInfo& shown = clip->GetVideoInfo();
   for (int n : picked) {
-    PVideoFrame frame = clip->GetFrame(n, plugin.env.get());
-    out.push_back({n, frame_time(vi, n), media::jpeg_thumbnail(*frame, shown, kThumbnailWidth)});
+    PVideoFrame frame = clip->GetFrame(flight.timeline.variable() ? flight.timeline.grid_frame(n) : n, plugin.env.get());
+    out.push_back({n, frame_time(flight, n), media::jpeg_thumbnail(*frame, shown, kThumbnailWidth)});
   }
   return out;
 }
@@ -131,7 +137,7 @@ void write_report(const ReportOptions& o, const InputPath& input) {
   content.flight = &flight;
   content.warnings = render_warnings(flight, input.path(), input.shown(),
                                      file ? file->surfaces : std::vector<SurfaceOption>{});
-  content.thumbnails = thumbnails(o, input.path(), flight.vi, file ? &*file : nullptr);
+  content.thumbnails = thumbnails(o, input.path(), flight, file ? &*file : nullptr);
   content.thumbnails_note = file ? "The gauges are those of " + o.config + "." : "";
   content.config = starting_gauge_text(flight.inspection);
   content.csv_name = csv_name(o.output);
@@ -142,7 +148,7 @@ void write_report(const ReportOptions& o, const InputPath& input) {
   if (o.quiet) return;
   const sig::DecodeTally tally = decode_tally(flight);
   std::fprintf(stderr, "wrote %s: %d frames, pulse train decoded on %d of %d analysed, %zu KiB\n", o.output.c_str(),
-               flight.vi.num_frames, tally.decoded_frames(), tally.frames(), (page.size() + 1023) / 1024);
+               flight.timeline.frames(), tally.decoded_frames(), tally.frames(), (page.size() + 1023) / 1024);
 }
 
 void run_report(const ReportOptions& o) {

@@ -6,6 +6,7 @@
 
 #include "cli/audio_choice.h"
 #include "doppler/speed_readout.h"
+#include "flyby/doppler_curve.h"
 #include "telemetry/channel_table.h"
 
 namespace cli {
@@ -35,31 +36,96 @@ std::string why_chosen(const FlightAnalysis& f, const ChannelInspection& c) {
   return text + ". The renders read it unless --audio-stream and --audio-channel choose another";
 }
 
+ordered_json estimate(const flyby::Estimate& e, double per_unit) {
+  return {{"value", rounded(e.value, per_unit)}, {"sigma", rounded(e.sigma, per_unit)}};
+}
+
+// The tone: where it is, the readout's reference, and each pass with the
+// points fitted and the fitted curve, in the readout's bins.
+ordered_json tone_json(const FlightTone& t) {
+  const double per_hz = static_cast<double>(int64_t{1} << t.fft_exp) / t.rate;
+  ordered_json doc;
+  doc["stream"] = t.stream;
+  doc["channel"] = t.channel;
+  doc["ref_hz"] = rounded(t.ref_hz, 100);
+  doc["reference"] = t.reference;
+  doc["ref_bin"] = t.ref_bin;
+  doc["fft_exp"] = t.fft_exp;
+  doc["readout"] = !t.peak.empty();
+  doc["passes"] = ordered_json::array();
+  for (const flyby::PassReport& p : t.flyby.passes) {
+    ordered_json pass;
+    pass["harmonic"] = p.harmonic;
+    pass["speed_ms"] = estimate(p.speed, 10);
+    pass["f0_hz"] = estimate(p.f0, 100);
+    pass["distance_m"] = estimate(p.distance, 10);
+    pass["t0_s"] = estimate(p.t0, 1000);
+    pass["heard_at_s"] = rounded(p.heard_at_s, 1000);
+    pass["poor"] = p.poor;
+    pass["poor_reason"] = p.poor_reason;
+    ordered_json points = ordered_json::array(), curve = ordered_json::array();
+    for (size_t i = 0; i < p.t.size() && i < p.hz.size(); ++i) {
+      const bool kept = i < p.fit.kept.size() ? static_cast<bool>(p.fit.kept[i]) : true;
+      points.push_back({rounded(p.t[i], 1000), rounded(p.hz[i] * per_hz, 100), kept});
+    }
+    if (!p.t.empty() && p.fit.converged) {
+      const double from = p.t.front(), to = p.t.back();
+      constexpr int kSteps = 240;
+      for (int k = 0; k <= kSteps; ++k) {
+        const double at = from + (to - from) * k / kSteps;
+        curve.push_back({rounded(at, 1000), rounded(flyby::heard_hz(p.fit.geometry, t.flyby.speed_of_sound, at) * per_hz, 100)});
+      }
+    }
+    pass["points"] = std::move(points);
+    pass["curve"] = std::move(curve);
+    doc["passes"].push_back(std::move(pass));
+  }
+  return doc;
+}
+
 }  // namespace
 
-double frame_time(const VideoInfo& vi, int n) {
+double frame_time(const FlightAnalysis& flight, int n) {
+  if (flight.timeline.fps_num() > 0) return flight.timeline.seconds(n);
+  const VideoInfo& vi = flight.vi;
   return vi.fps_numerator > 0 ? static_cast<double>(n) * vi.fps_denominator / vi.fps_numerator : 0.0;
 }
 
+const sig::FrameDecode* frame_decode(const FlightAnalysis& flight, int n) {
+  const int k = flight.timeline.variable() ? flight.timeline.grid_frame(n) : n;
+  if (k < flight.first_frame || k - flight.first_frame >= static_cast<int>(flight.frames.size())) return nullptr;
+  return &flight.frames[static_cast<size_t>(k - flight.first_frame)];
+}
+
+namespace {
+
+int input_frames(const FlightAnalysis& flight) {
+  return flight.timeline.fps_num() > 0 ? flight.timeline.frames() : std::max(flight.vi.num_frames, 0);
+}
+
+}  // namespace
+
 sig::DecodeTally decode_tally(const FlightAnalysis& flight) {
-  return decode_tally(flight.frames, flight.first_frame, flight.train.channel_count);
+  sig::DecodeTally tally(flight.train.channel_count);
+  for (int n = 0; n < input_frames(flight); ++n)
+    if (const sig::FrameDecode* d = frame_decode(flight, n)) tally.add(n, *d);
+  return tally;
 }
 
 std::string report_csv(const FlightAnalysis& flight) {
-  const ToneFindings* tone = flight.has_tone() ? &flight.tone : nullptr;
+  const FlightTone* tone = flight.tone && !flight.tone->peak.empty() ? &*flight.tone : nullptr;
   std::string out = "frame,time,channel_count";
   for (int k = 1; k <= telemetry::kMaxDecodedChannels; ++k) out += ",ch" + std::to_string(k);
   if (tone) out += ",peak_bin,speed";
   out += '\n';
-  const int frames = std::max(flight.vi.num_frames, 0);
+  const int frames = input_frames(flight);
   out.reserve(static_cast<size_t>(frames) * 64);
   char cell[48];
   for (int n = 0; n < frames; ++n) {
-    std::snprintf(cell, sizeof cell, "%d,%.6f,", n, frame_time(flight.vi, n));
+    std::snprintf(cell, sizeof cell, "%d,%.6f,", n, frame_time(flight, n));
     out += cell;
-    const size_t i = static_cast<size_t>(n - flight.first_frame);
-    if (n >= flight.first_frame && i < flight.frames.size()) {
-      const sig::FrameDecode& d = flight.frames[i];
+    if (const sig::FrameDecode* decode = frame_decode(flight, n)) {
+      const sig::FrameDecode& d = *decode;
       out += std::to_string(d.channel_count);
       for (int k = 1; k <= telemetry::kMaxDecodedChannels; ++k) {
         out += ',';
@@ -69,7 +135,7 @@ std::string report_csv(const FlightAnalysis& flight) {
       out.append(telemetry::kMaxDecodedChannels, ',');
     }
     if (tone) {
-      const size_t f = static_cast<size_t>(n);
+      const size_t f = static_cast<size_t>(flight.timeline.variable() ? flight.timeline.grid_frame(n) : n);
       out += ',';
       if (f < tone->peak.size())
         out += std::to_string(tone->peak[f]) + "," + std::to_string(doppler::doppler_speed(tone->ref_bin, tone->peak[f]));
@@ -89,13 +155,14 @@ std::string report_summary_json(const ReportContent& content) {
   ordered_json doc;
   doc["input"] = r.input;
   doc["version"] = content.version;
-  doc["video"] = {{"frames", vi.num_frames},
+  doc["video"] = {{"frames", input_frames(f)},
+                  {"variable_rate", f.timeline.variable()},
                   {"width", vi.width},
                   {"height", vi.height},
                   {"fps_num", vi.fps_numerator},
                   {"fps_den", vi.fps_denominator},
                   {"fps_text", fps_text(vi)},
-                  {"duration_s", frame_time(vi, vi.num_frames)}};
+                  {"duration_s", frame_time(f, input_frames(f))}};
   doc["audio"] = ordered_json::array();
   for (const ChannelInspection& c : r.audio) {
     ordered_json a;
@@ -137,21 +204,7 @@ std::string report_summary_json(const ReportContent& content) {
       doc["servos"].push_back({{"channel", s.channel}, {"min", s.min}, {"median", s.median}, {"max", s.max}});
   doc["agreeing_frames"] = chosen ? chosen->agreeing_frames : 0;
   doc["warnings"] = content.warnings;
-  if (f.has_tone()) {
-    const ToneFindings& t = f.tone;
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "%.0f Hz in audio stream %d, channel %d: the Doppler readout with reference bin %d of a 2^%d "
-                  "transform",
-                  t.hz, f.tone_stream, t.channel, t.ref_bin, t.fft_exp);
-    doc["tone"] = {{"stream", f.tone_stream}, {"channel", t.channel}, {"hz", rounded(t.hz, 10)},
-                   {"ref_bin", t.ref_bin}, {"fft_exp", t.fft_exp}, {"text", text},
-                   {"hint", std::string("The Doppler readout frame by frame, as quorvane doppler --ref-bin ") +
-                                std::to_string(t.ref_bin) + " --fft-exp " + std::to_string(t.fft_exp) +
-                                " draws it: the strongest bin near the reference, and the speed it gives."}};
-  } else {
-    doc["tone"] = nullptr;
-  }
+  doc["tone"] = f.tone ? tone_json(*f.tone) : ordered_json(nullptr);
   doc["thumbnails"] = ordered_json::array();
   for (const Thumbnail& t : content.thumbnails)
     doc["thumbnails"].push_back({{"frame", t.frame}, {"time", t.time}, {"jpeg", base64(t.jpeg)}});

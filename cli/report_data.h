@@ -29,10 +29,14 @@ struct ReportContent {
   std::string version;
 };
 
-// Frame n's time in seconds.
-double frame_time(const VideoInfo& vi, int n);
+// Input frame n's own time in seconds.
+double frame_time(const FlightAnalysis& flight, int n);
 
-// The chosen channel's analysed frames, tallied by the one rule of a decoded
+// The decode the module makes for input frame n (that of the grid frame
+// standing for it, for a variable frame rate); none for a frame not analysed.
+const sig::FrameDecode* frame_decode(const FlightAnalysis& flight, int n);
+
+// The input's frames with a decode, tallied by the one rule of a decoded
 // frame (empty without a chosen channel).
 sig::DecodeTally decode_tally(const FlightAnalysis& flight);
 

@@ -310,7 +310,12 @@
     } else {
       fact('pulse train', 'none found in any audio channel');
     }
-    if (summary.tone) fact('tone', summary.tone.text);
+    if (summary.tone) {
+      const t = summary.tone;
+      fact('tone', 'audio stream ' + t.stream + ', channel ' + t.channel + ': ' + t.passes.length + ' fly-by pass' +
+        (t.passes.length === 1 ? '' : 'es') + '; the Doppler readout\'s reference ' + t.ref_hz.toFixed(2) + ' Hz, ' +
+        t.reference + (t.readout ? ' (bin ' + t.ref_bin + ' of a 2^' + t.fft_exp + ' transform)' : ', which no bin of the transform stands near'));
+    }
     body.append(facts);
 
     const streams = el('table', {});
@@ -362,7 +367,7 @@
       const range = summary.servos.find((s) => s.channel === k);
       const colour = palette[(k - 1) % palette.length];
       datasets.push({
-        label: 'ch' + k, borderColor: colour, backgroundColor: colour,
+        label: 'ch' + k, borderColor: colour, backgroundColor: colour, qvColumn: 'ch' + k,
         qvFull: { x: times, y: series('ch' + k) }, qvRange: range || null, data: [],
       });
     }
@@ -371,19 +376,79 @@
     }, [rangeLines]);
   }
 
+  // Each pass's speed over its closest moment.
+  const passLabels = {
+    id: 'qvPasses',
+    afterDatasetsDraw(chart) {
+      const area = chart.chartArea, ctx = chart.ctx, x = chart.scales.x;
+      ctx.save();
+      ctx.font = '12px system-ui, sans-serif';
+      ctx.textAlign = 'center';
+      summary.tone.passes.forEach((p, i) => {
+        const t = p.heard_at_s;
+        if (t < view.lo || t > view.hi) return;
+        const px = x.getPixelForValue(t);
+        ctx.fillStyle = p.poor ? '#8a4b00' : '#111';
+        ctx.fillText('pass ' + (i + 1) + ': ' + p.speed_ms.value.toFixed(1) + ' m/s' + (p.poor ? ' (poor fit)' : ''),
+          px, area.top + 14);
+      });
+      ctx.restore();
+    },
+  };
+
+  function passTable() {
+    const passes = summary.tone.passes;
+    if (!passes.length) return;
+    const table = el('table', {});
+    table.append(el('tr', {}, ...['pass', 'heard closest at', 'speed', '', 'note at rest', 'closest distance', 'fit']
+      .map((h) => el('th', {}, h))));
+    passes.forEach((p, i) => {
+      const pm = (e, digits) => e.value.toFixed(digits) + ' ± ' + e.sigma.toFixed(digits);
+      table.append(el('tr', {}, el('td', {}, i + 1), el('td', {}, timeText(p.heard_at_s)),
+        el('td', {}, pm(p.speed_ms, 1) + ' m/s'), el('td', {}, (p.speed_ms.value * 3.6).toFixed(0) + ' km/h'),
+        el('td', {}, pm(p.f0_hz, 2) + ' Hz' + (p.harmonic > 1 ? ' (harmonic ' + p.harmonic + ' followed)' : '')),
+        el('td', {}, pm(p.distance_m, 1) + ' m'), el('td', {}, p.poor ? 'poor: ' + p.poor_reason : 'good')));
+    });
+    document.getElementById('qv-tone-hint').after(table);
+  }
+
   function toneCharts() {
     if (!summary.tone) return;
+    const t = summary.tone;
     document.getElementById('qv-tone-section').hidden = false;
-    document.getElementById('qv-tone-hint').textContent = summary.tone.hint;
-    toneChart = lineChart(document.getElementById('qv-tone-chart'), [
-      { label: 'peak bin', borderColor: '#1f77b4', backgroundColor: '#1f77b4', yAxisID: 'y',
-        qvFull: { x: times, y: series('peak_bin') }, data: [] },
-      { label: 'speed (m/s)', borderColor: '#ff7f0e', backgroundColor: '#ff7f0e', yAxisID: 'speed',
-        qvFull: { x: times, y: series('speed') }, data: [] },
-    ], {
-      y: { position: 'left', title: { display: true, text: 'peak bin' } },
-      speed: { position: 'right', title: { display: true, text: 'speed (m/s)' }, grid: { drawOnChartArea: false } },
+    document.getElementById('qv-tone-hint').textContent = (t.readout
+      ? 'The Doppler readout frame by frame, as quorvane doppler --ref-bin ' + t.ref_bin + ' --fft-exp ' + t.fft_exp +
+        ' draws it: the strongest bin near the reference, and the speed it gives. '
+      : '') + (t.passes.length
+      ? 'Each fly-by pass as quorvane flyby finds it: the note\'s track (dots) and the fitted curve (dashed), in the same bins.'
+      : 'No fly-by pass: the note does not fall in pitch as a source flies past.');
+    passTable();
+    if (!t.readout && !t.passes.length) return;
+    const datasets = [];
+    if (t.readout) {
+      datasets.push(
+        { label: 'peak bin', borderColor: '#1f77b4', backgroundColor: '#1f77b4', yAxisID: 'y', qvColumn: 'peak_bin',
+          qvFull: { x: times, y: series('peak_bin') }, data: [] },
+        { label: 'speed (m/s)', borderColor: '#ff7f0e', backgroundColor: '#ff7f0e', yAxisID: 'speed', qvColumn: 'speed',
+          qvFull: { x: times, y: series('speed') }, data: [] });
+    }
+    t.passes.forEach((p, i) => {
+      const kept = p.points.filter((q) => q[2]);
+      datasets.push({
+        label: 'pass ' + (i + 1) + ' track', borderColor: '#2ca02c', backgroundColor: '#2ca02c', yAxisID: 'y',
+        showLine: false, pointRadius: 1.5,
+        qvFull: { x: Float64Array.from(kept, (q) => q[0]), y: Float64Array.from(kept, (q) => q[1]) }, data: [] });
+      datasets.push({
+        label: 'pass ' + (i + 1) + ' fit', borderColor: '#d62728', backgroundColor: '#d62728', yAxisID: 'y',
+        borderDash: [6, 3], borderWidth: 1.5,
+        qvFull: { x: Float64Array.from(p.curve, (q) => q[0]), y: Float64Array.from(p.curve, (q) => q[1]) }, data: [] });
     });
+    const scales = { y: { position: 'left', title: { display: true, text: 'bin' } } };
+    if (t.readout) {
+      scales.speed = { position: 'right', title: { display: true, text: 'speed (m/s)' },
+        grid: { drawOnChartArea: false } };
+    }
+    toneChart = lineChart(document.getElementById('qv-tone-chart'), datasets, scales, [passLabels]);
   }
 
   // ---- thumbnails, gauge file, CSV ----

@@ -78,12 +78,12 @@ constexpr const char* kChartsHeld = R"JS(
     out[name] = {
       left: chart.chartArea.left, right: chart.chartArea.right,
       failed: chart.$qvFailed || [],
-      datasets: chart.data.datasets.map((ds) => {
+      datasets: chart.data.datasets.filter((ds) => ds.qvColumn).map((ds) => {
         const xs = ds.qvFull.x, ys = ds.qvFull.y;
         const shown = ds.data.filter((p) => p.y !== null).map((p) => p.y);
         const finite = Array.from(ys).filter((v) => !Number.isNaN(v));
         return {
-          label: ds.label, count: xs.length,
+          label: ds.label, column: ds.qvColumn, count: xs.length,
           first: [xs[0], value(ys[0])], last: [xs[xs.length - 1], value(ys[ys.length - 1])],
           drawn: ds.data.length, drawn_gaps: ds.data.filter((p) => p.y === null).length,
           shown_min: shown.length ? Math.min(...shown) : null, shown_max: shown.length ? Math.max(...shown) : null,
@@ -154,6 +154,7 @@ TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
       const json& ds = datasets[i];
       const size_t c = column(names[i]), t = column("time");
       SCOPED_TRACE(chart + " " + names[i]);
+      EXPECT_EQ(ds["column"], names[i]);
       EXPECT_EQ(ds["count"], rows.size());
       expect_value(ds["first"][0], cell(rows.front(), t), "first time");
       expect_value(ds["first"][1], cell(rows.front(), c), "first value");
@@ -246,6 +247,56 @@ TEST(ReportTest, SaysWhatTheRendersSay) {
   ASSERT_GE(said.size(), 2u);  // the gauge on channel 9, the decoded-frames line
   EXPECT_EQ(summary["thumbnails"].size(), 6u);
   EXPECT_EQ(summary["config"], fixture::read_file(dir.file("start.toml")));
+}
+
+// A fly-by on the second channel: the page's pass is the one `flyby`
+// finds, and its readout the one `telemetry` writes with the page's bin.
+TEST(ReportTest, TheTonesPassIsFlybysAndItsReadoutTelemetrys) {
+  TempDir dir;
+  const std::string flight = dir.file("flyby.mkv");
+  ASSERT_EQ(clitest::quorvane("synth --quiet --seconds 10 --size 64x48 --fps 25 --tone 800 --fly-by 45 -o " +
+                                  quote(flight),
+                              dir)
+                .exit_code,
+            0);
+  ASSERT_EQ(clitest::quorvane("report --quiet " + quote(flight) + " -o " + quote(dir.file("r.html")), dir).exit_code,
+            0);
+  const std::string page = fixture::read_file(dir.file("r.html"));
+  const json tone = page_summary(page)["tone"];
+  ASSERT_TRUE(tone.is_object());
+  EXPECT_EQ(tone["channel"], 2);
+  ASSERT_EQ(tone["passes"].size(), 1u);
+
+  const clitest::Outcome flyby = clitest::in_folder("flyby --json --audio-channel 2 " + quote(flight), dir);
+  ASSERT_EQ(flyby.exit_code, 0) << flyby.err;
+  const json pass = json::parse(flyby.out)["passes"][0];
+  EXPECT_NEAR(tone["passes"][0]["speed_ms"]["value"].get<double>(), pass["speed_ms"].get<double>(), 0.05);
+  EXPECT_NEAR(tone["passes"][0]["f0_hz"]["value"].get<double>(), pass["f0_hz"].get<double>(), 0.01);
+  EXPECT_NEAR(tone["ref_hz"].get<double>(), pass["followed_hz"].get<double>(), 0.01);
+
+  const std::string ref_bin = std::to_string(tone["ref_bin"].get<int>()), exp = std::to_string(tone["fft_exp"].get<int>());
+  const clitest::Outcome telemetry = clitest::in_folder(
+      "telemetry --quiet --audio-channel 2 --ref-bin " + ref_bin + " --fft-exp " + exp + " " + quote(flight), dir);
+  ASSERT_EQ(telemetry.exit_code, 0) << telemetry.err;
+  std::vector<std::string> header;
+  const auto rows = page_csv(page, header);
+  const size_t peak = static_cast<size_t>(std::find(header.begin(), header.end(), "peak_bin") - header.begin());
+  std::stringstream lines(telemetry.out);
+  std::string line;
+  std::getline(lines, line);  // frame,time,peak_bin,speed
+  size_t n = 0;
+  for (; std::getline(lines, line); ++n) {
+    ASSERT_LT(n, rows.size());
+    std::stringstream cells(line);
+    std::string frame, time, bin, speed;
+    std::getline(cells, frame, ',');
+    std::getline(cells, time, ',');
+    std::getline(cells, bin, ',');
+    std::getline(cells, speed, ',');
+    EXPECT_EQ(rows[n][peak], bin) << "frame " << n;
+    EXPECT_EQ(rows[n][peak + 1], speed) << "frame " << n;
+  }
+  EXPECT_EQ(n, rows.size());
 }
 
 TEST(ReportTest, RefusesWhatItCannotReadOrWrite) {

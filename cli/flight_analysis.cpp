@@ -83,7 +83,7 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown,
     report.chosen = static_cast<int>(i);
     flight.train = surveys[i].train;
     flight.first_frame = leads[i];
-    flight.train_windows = surveys[i].windows_with_train;
+    flight.train_windows = surveys[i].windows_decoded;
     flight.survey_windows = surveys[i].windows;
     flight.frames = std::move(decodes[i]);
     const int read = std::min(ci.servo_channels, telemetry::kMaxDecodedChannels);  // the decoder reads ten at most

@@ -29,7 +29,7 @@ struct FlightAnalysis {
   // its pulse window's lead on; empty without a chosen channel).
   sig::TrainEvidence train;
   int first_frame = 1;
-  int train_windows = 0;  // of the survey's windows, those that saw it
+  int train_windows = 0;  // of the survey's windows, those it decoded on
   int survey_windows = 0;
   std::vector<sig::FrameDecode> frames;
   // When asked for: the first channel, in stream and channel order, that

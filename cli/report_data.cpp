@@ -25,14 +25,14 @@ std::string fps_text(const VideoInfo& vi) {
 double rounded(double v, double per_unit) { return std::round(v * per_unit) / per_unit; }
 
 std::string why_chosen(const FlightAnalysis& f, const ChannelInspection& c) {
-  std::string text = "the first channel, in stream and channel order, that carries a pulse train (seen in " +
-                     std::to_string(f.train_windows) + " of " + std::to_string(f.survey_windows) +
-                     " stretches spread over the flight)";
+  std::string text = "the pulse train decoded on " + std::to_string(f.train_windows) + " of " +
+                     std::to_string(f.survey_windows) + " stretches spread over the flight";
   int others = 0;
   for (const ChannelInspection& a : f.inspection.audio)
     if (a.pulse_train && &a != &c) ++others;
-  if (others) text += "; " + std::to_string(others) + " later channel" + (others == 1 ? " carries" : "s carry") +
-                      " one too";
+  if (others)
+    text += "; of the " + std::to_string(others + 1) +
+            " channels that carry one, it decodes on the most stretches (then: the widest swing)";
   return text + ". The renders read it unless --audio-stream and --audio-channel choose another";
 }
 

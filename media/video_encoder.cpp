@@ -30,11 +30,6 @@ void set_private_option(AVCodecContext* context, const char* name, const std::st
                      "'");
 }
 
-bool is_rgb_format(AVPixelFormat format) {
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-  return !d || (d->flags & AV_PIX_FMT_FLAG_RGB) || d->nb_components < 3;
-}
-
 // Quality on each encoder's own scale, and the speed settings that go with it.
 void set_quality(AVCodecContext* c, const WriterOptions& options) {
   const AVCodec* codec = c->codec;
@@ -83,7 +78,8 @@ const AVCodec* find_video_encoder(const std::string& name, const AVOutputFormat*
 }
 
 VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool global_header, const WriterOptions& options,
-                           bool immediate) {
+                           bool immediate)
+    : plan_(plan_encoder(codec, vi, options)) {
   context_.reset(avcodec_alloc_context3(codec));
   if (!context_) throw MediaError("out of memory for an encoder");
   AVCodecContext* c = context_.get();
@@ -97,55 +93,15 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
   c->framerate = AVRational{vi.fps_numerator, vi.fps_denominator};
   c->thread_count = immediate ? 1 : 0;  // 0: one per core, as ffmpeg does
   if (global_header) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-
-  // An RGB clip of our own (synthetic, pictures) has no properties: it is
-  // 8-bit RGB, and YUV made of it is BT.601 limited range, FFmpeg's default,
-  // tagged as such. An overlay with alpha, drawn in RGB, goes into YUV with
-  // the footage's own matrix and range, so that it blends over the footage's
-  // samples as they are, and is tagged with them.
-  const VideoProperties source = options.input ? options.input->video : VideoProperties{};
-  AVPixelFormat input = source.pixel_format.empty() ? AV_PIX_FMT_NONE : av_get_pix_fmt(source.pixel_format.c_str());
-  const bool input_rgb = input == AV_PIX_FMT_NONE || is_rgb_format(input);
-  c->pix_fmt = options.alpha ? alpha_pixel_format(codec) : encoder_pixel_format(codec, input, options.pixel_format);
-  if (c->pix_fmt == AV_PIX_FMT_NONE)
-    throw MediaError(std::string("the ") + codec->name + " encoder keeps no alpha; write " + alpha_formats_text());
-  source_format_ = options.alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR0;
-  c->color_primaries = static_cast<AVColorPrimaries>(source.primaries);
-  c->color_trc = static_cast<AVColorTransferCharacteristic>(source.transfer);
-  if (is_rgb_format(c->pix_fmt)) {
-    c->colorspace = AVCOL_SPC_RGB;
-  } else if (input_rgb) {
-    c->colorspace = AVCOL_SPC_SMPTE170M;
-    c->color_range = AVCOL_RANGE_MPEG;
-    encoding_ = colour::YuvEncoding{};
-  } else if (options.alpha) {
-    encoding_ = yuv_encoding(static_cast<AVColorSpace>(source.matrix), static_cast<AVColorRange>(source.range), input);
-    // What it is written in, even where the footage leaves it unsaid.
-    c->colorspace = source.matrix == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_SMPTE170M : static_cast<AVColorSpace>(source.matrix);
-    c->color_range = encoding_.full_range ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-  } else {
-    // The input's own matrix and range: an untouched picture goes back as it came.
-    encoding_ = yuv_encoding(static_cast<AVColorSpace>(source.matrix), static_cast<AVColorRange>(source.range), input);
-    c->colorspace = static_cast<AVColorSpace>(source.matrix);
-    c->color_range = encoding_.full_range ? AVCOL_RANGE_JPEG : static_cast<AVColorRange>(source.range);
-    c->chroma_sample_location = static_cast<AVChromaLocation>(source.siting);
-  }
-  const AVPixFmtDescriptor* out_desc = av_pix_fmt_desc_get(c->pix_fmt);
-  if (out_desc && std::strncmp(out_desc->name, "yuvj", 4) == 0) encoding_.full_range = true;
-
-  c->sample_aspect_ratio = source.sar_num > 0 ? AVRational{source.sar_num, source.sar_den} : AVRational{1, 1};
-  c->field_order = static_cast<AVFieldOrder>(source.field_order);
-  interlaced_ = source.field_order > AV_FIELD_PROGRESSIVE;
-  top_field_first_ = source.field_order == AV_FIELD_TT || source.field_order == AV_FIELD_BT;
-  if (interlaced_ && named(codec, "libx264")) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
-
-  const AVPixFmtDescriptor* desc = out_desc;
-  if (desc && (desc->log2_chroma_w || desc->log2_chroma_h) &&
-      ((vi.width & ((1 << desc->log2_chroma_w) - 1)) || (vi.height & ((1 << desc->log2_chroma_h) - 1))))
-    throw MediaError(std::string(codec->name) + " with " + desc->name +
-                     " needs an even picture size, and this one is " + std::to_string(vi.width) + "x" +
-                     std::to_string(vi.height) + (options.alpha ? "; write .mov or .mkv, which take any size"
-                                                                : "; use --video-codec ffv1 for a lossless file of any size"));
+  c->pix_fmt = plan_.pixel_format;
+  c->color_primaries = plan_.primaries;
+  c->color_trc = plan_.transfer;
+  c->colorspace = plan_.matrix;
+  c->color_range = plan_.range;
+  c->chroma_sample_location = plan_.siting;
+  c->sample_aspect_ratio = plan_.sample_aspect;
+  c->field_order = plan_.field_order;
+  if (plan_.interlaced_coding) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
 
   set_quality(c, options);
   if (options.alpha) set_alpha_encoder_options(c);
@@ -157,14 +113,13 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const VideoInfo& vi, bool globa
                      " fps: " + av_error_text(rc));
   picture_ = encoder_picture(c);
   packet_ = make_packet();
-  own_kernel_ = c->pix_fmt == AV_PIX_FMT_YUV420P || c->pix_fmt == AV_PIX_FMT_YUVJ420P;
-  own_alpha_kernel_ = c->pix_fmt == AV_PIX_FMT_YUVA444P10LE && source_format_ == AV_PIX_FMT_BGRA;
-  if (own_kernel_ || own_alpha_kernel_) to_yuv_ = colour::rgb_to_yuv_weights(encoding_);
-  if (c->pix_fmt != source_format_ && !own_kernel_ && !own_alpha_kernel_) {
-    scaler_.reset(sws_getContext(vi.width, vi.height, source_format_, vi.width, vi.height, c->pix_fmt,
+  if (plan_.converter == PictureConverter::yuv420 || plan_.converter == PictureConverter::yuva444p10)
+    to_yuv_ = colour::rgb_to_yuv_weights(plan_.encoding);
+  if (plan_.converter == PictureConverter::swscale) {
+    scaler_.reset(sws_getContext(vi.width, vi.height, plan_.source_format, vi.width, vi.height, c->pix_fmt,
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!scaler_) throw MediaError(std::string("cannot convert RGB pictures to ") + av_get_pix_fmt_name(c->pix_fmt));
-    set_sws_colours(scaler_.get(), colour::YuvEncoding{encoding_.matrix, true}, encoding_);
+    set_sws_colours(scaler_.get(), colour::YuvEncoding{plan_.encoding.matrix, true}, plan_.encoding);
   }
 }
 
@@ -213,8 +168,8 @@ Frame VideoEncoder::spare_picture() {
 PassThrough VideoEncoder::prepare(const PVideoFrame& frame, const FrameOrigin& origin) {
   const AVCodecContext* c = context_.get();
   // A picture with alpha was never decoded from the input.
-  if (!origin || source_format_ != AV_PIX_FMT_BGR0 ||
-      !can_pass_through(origin.decoded.get(), c->pix_fmt, c->width, c->height, encoding_.full_range))
+  if (!origin || plan_.source_format != AV_PIX_FMT_BGR0 ||
+      !can_pass_through(origin.decoded.get(), c->pix_fmt, c->width, c->height, plan_.encoding.full_range))
     return {};
   const VideoFrame& given = *origin.given;
   if (given.GetRowSize() != frame->GetRowSize() || given.GetHeight() != frame->GetHeight()) return {};
@@ -229,7 +184,7 @@ PassThrough VideoEncoder::prepare(const PVideoFrame& frame, const FrameOrigin& o
   AVFrame* p = pass.picture.get();
   const PassThroughInput in{frame->GetReadPtr(), frame->GetPitch(), given.GetReadPtr(), given.GetPitch(),
                             origin.decoded.get()};
-  if (own_kernel_) {
+  if (plan_.converter == PictureConverter::yuv420) {
     // The kernel works on 2x2 blocks alone, so a run converts as a picture
     // of its own columns; x0 is even.
     const uint8_t* rgb = frame->GetReadPtr();
@@ -276,8 +231,8 @@ void VideoEncoder::send(PassThrough& pass, int64_t pts, const PacketSink& sink) 
 
 void VideoEncoder::encode_picture(AVFrame* p, int64_t pts, const PacketSink& sink) {
   p->pts = pts;
-  p->interlaced_frame = interlaced_;
-  p->top_field_first = top_field_first_;
+  p->interlaced_frame = plan_.interlaced;
+  p->top_field_first = plan_.top_field_first;
   p->color_primaries = context_->color_primaries;
   p->color_trc = context_->color_trc;
   p->colorspace = context_->colorspace;
@@ -291,14 +246,14 @@ void VideoEncoder::convert(const VideoFrame& frame, AVFrame* p) {
   const int height = p->height;
   const int pitch = frame.GetPitch();
   const uint8_t* bottom_up_top = frame.GetReadPtr() + static_cast<ptrdiff_t>(height - 1) * pitch;
-  if (own_kernel_) {
+  if (plan_.converter == PictureConverter::yuv420) {
     const colour::Yuv420Planes planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
     ParallelBands::shared().run(height, [&](int first, int last) {
       colour::rgb32_to_yuv420(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
     });
-  } else if (own_alpha_kernel_) {
+  } else if (plan_.converter == PictureConverter::yuva444p10) {
     const colour::Yuva444Planes planes{p->data[0],     p->data[1],     p->data[2],     p->data[3],
-                               p->linesize[0], p->linesize[1], p->linesize[2], p->linesize[3]};
+                                       p->linesize[0], p->linesize[1], p->linesize[2], p->linesize[3]};
     ParallelBands::shared().run(height, [&](int first, int last) {
       colour::rgba_to_yuva444p10(frame.GetReadPtr(), pitch, p->width, height, planes, to_yuv_, first, last);
     });

@@ -1,7 +1,7 @@
-// One video encoder fed with host RGB32 frames: picks the pixel format,
-// converts (flipping the bottom-up rows) with the input's matrix and range,
-// tags the stream with the input's colour properties, field order and pixel
-// shape, encodes and hands packets on.
+// One video encoder fed with host RGB32 frames: opens the encoder as its plan
+// says (pixel format, tags, interlacing: encoder_plan.h), converts (flipping
+// the bottom-up rows) with the input's matrix and range, encodes and hands
+// packets on.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "colour/yuv_coefficients.h"
 #include "filter/host_interface.h"
+#include "media/encoder_plan.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/frame_origin.h"
 #include "media/parallel_bands.h"
@@ -50,7 +51,7 @@ class VideoEncoder {
   Frame spare_picture();
   void encode_picture(AVFrame* p, int64_t pts, const PacketSink& sink);
 
-  AVPixelFormat source_format_ = AV_PIX_FMT_BGR0;  // BGRA when the fourth byte is alpha
+  EncoderPlan plan_;
   CodecContext context_;
   Frame picture_;
   Packet packet_;
@@ -60,12 +61,7 @@ class VideoEncoder {
   std::vector<Frame> spares_;
   colour::ChangedBlocks blocks_;
   Scaler scaler_;
-  colour::YuvEncoding encoding_;  // the matrix and range of a YUV output
-  bool own_kernel_ = false;
-  bool own_alpha_kernel_ = false;  // BGRA to yuva444p10le in bands
-  colour::RgbToYuvWeights to_yuv_{};
-  bool interlaced_ = false;
-  bool top_field_first_ = false;
+  colour::RgbToYuvWeights to_yuv_{};  // for our own converters
 };
 
 }  // namespace media

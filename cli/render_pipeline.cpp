@@ -1,14 +1,17 @@
 #include "cli/render_pipeline.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "cli/argument_checks.h"
 #include "cli/command_errors.h"
 #include "cli/overlay_only.h"
 #include "cli/panel_option.h"
 #include "cli/plugin_loader.h"
 #include "base/display_orientation.h"
-#include "compose/canvas_turn.h"
 #include "compose/panel_blend.h"
 #include "compose/panel_clip.h"
+#include "cli/oriented_clip.h"
 #include "cli/retimed_clip.h"
 #include "media/source_clip.h"
 #include "media/writer.h"
@@ -34,15 +37,17 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
                      "pattern such as panel_%05d.png), or leave out --panel-only");
   Handle<media::SourceClip> source = media::SourceClip::open(options.input);
   if (purpose.command_checks) check_has_audio(options.input, options.input);
-  const VideoInfo& picture = source->GetVideoInfo();
-  // A panel is placed on the picture as a player shows it, and drawn upright there.
-  const base::DisplayOrientation shown =
-      base::orientation_from_matrix(source->properties().display_matrix).value_or(base::DisplayOrientation{});
-  const base::PictureSize displayed = shown.displayed_size({picture.width, picture.height});
-  const std::optional<compose::PanelGeometry> upright =
-      panel ? std::optional(place_panel(*panel, displayed.width, displayed.height)) : std::nullopt;
+  // A rotated or mirrored input is drawn on as it is displayed, so the
+  // gauges and a panel stand upright where a player shows them (a matrix of
+  // another kind is kept, and drawn under).
+  media::KeptInput kept{source->properties(), options.input, source->GetVideoInfo().num_frames, nullptr};
+  const base::DisplayOrientation turn =
+      base::orientation_from_matrix(kept.video.display_matrix).value_or(base::DisplayOrientation{});
+  PClip pictures(source.get());
+  if (!turn.identity()) pictures = PClip(new OrientedClip(pictures, turn));
+  const VideoInfo& picture = pictures->GetVideoInfo();
   const std::optional<compose::PanelGeometry> geometry =
-      upright ? std::optional(compose::stored_geometry(*upright, shown)) : std::nullopt;
+      panel ? std::optional(place_panel(*panel, picture.width, picture.height)) : std::nullopt;
   const int opacity = compose::opacity_weight(panel ? panel->opacity : 1.0);
   const bool crop = panel && panel->only;
   // Declared before the clip, released after it: the clip runs the module's code.
@@ -50,7 +55,6 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   // A variable-rate input reaches the module laid on a constant-rate grid,
   // and its frames are written back at their own times.
   FrameTiming timing;
-  PClip pictures(source.get());
   if (source->timeline().variable()) {
     auto timeline = std::make_shared<const base::FrameTimeline>(source->timeline());
     auto* retimed = new RetimedClip(pictures, timeline);
@@ -63,11 +67,27 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   if (check) check(route);
   DecodeWatch watch(route);
   if (route.pulse) note_pulse_window(route.clip->GetVideoInfo(), options.quiet);
+  // The output displays as the input does: the stored pictures and the
+  // matrix where the container keeps it, else the pictures upright (a panel
+  // alone always).
+  kept.timeline = timing.timeline;
+  const std::string dropped = turn.identity() ? "" : media::display_matrix_dropped_by(options.output);
+  const bool written_upright = !turn.identity() && (!dropped.empty() || crop);
+  if (written_upright) {
+    kept.video.display_matrix.reset();
+    if (turn.transposed() && kept.video.sar_num > 0) std::swap(kept.video.sar_num, kept.video.sar_den);
+    if (!crop)
+      std::fprintf(stderr, "quorvane: the %s output cannot hold the display matrix of '%s' (%s), so its pictures are "
+                   "written upright\n", dropped.c_str(), options.input.c_str(), turn.describe().c_str());
+  }
+  // A panel alone is written upright.
+  if (crop) kept.video.display_matrix.reset();
+  const auto as_stored = [&](PClip c) {
+    return turn.identity() || written_upright ? c : PClip(new OrientedClip(c, turn.inverse()));
+  };
   ClipSource written;
   written.input = options.input;
-  written.kept = media::KeptInput{source->properties(), options.input, picture.num_frames, timing.timeline};
-  // A panel alone is written upright.
-  if (crop) written.kept->video.display_matrix.reset();
+  written.kept = kept;
   // The file keeps the input's own audio, whatever the module was given.
   written.audio = PClip(source.get());
   written.frame_done = [&watch](int n, int clip_frame) { watch.frame_done(clip_frame, n); };
@@ -75,17 +95,17 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   if (options.overlay_only) {
     // No picture of the input is decoded, so no truncation shows; the
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
-    const PClip overlay = geometry ? overlay_only_clip(route.clip, *plugin.env, build, *upright, opacity, crop, shown)
+    const PClip overlay = geometry ? overlay_only_clip(route.clip, *plugin.env, build, *geometry, opacity, crop)
                                    : overlay_only_clip(route.clip, *plugin.env, build);
-    write_clip(overlay, *plugin.env, options, written);
+    write_clip(as_stored(overlay), *plugin.env, options, written);
     watch.report(options.quiet, purpose.shows);
     return;
   }
   PClip clip;
   if (geometry) {
     // The module draws on canvases of the panel's size, laid over the footage.
-    const CanvasRenders r = canvas_renders(route.clip, *plugin.env, build, upright->canvas_width, upright->canvas_height);
-    clip = PClip(new compose::PanelClip(pictures, r.over_black, r.over_white, *geometry, opacity, crop, shown));
+    const CanvasRenders r = canvas_renders(route.clip, *plugin.env, build, geometry->canvas_width, geometry->canvas_height);
+    clip = PClip(new compose::PanelClip(pictures, r.over_black, r.over_white, *geometry, opacity, crop));
   } else {
     clip = build(*plugin.env, route.clip);
   }
@@ -93,8 +113,9 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   media::SourceClip* reader = source.get();
   written.decoded = [reader] { return reader->decoded_frame_count(); };
   // A panel alone is not the source's picture, so nothing of it passes through.
-  if (!crop) written.origins = [reader](int n) { return reader->origin(n); };
-  write_clip(clip, *plugin.env, options, written);
+  // Upright pictures are not the stored ones either.
+  if (!crop && !written_upright) written.origins = [reader](int n) { return reader->origin(n); };
+  write_clip(as_stored(clip), *plugin.env, options, written);
   watch.report(options.quiet, purpose.shows);
 }
 

@@ -1,11 +1,13 @@
 #include "media/writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 #include "media/bounded_queue.h"
+#include "media/ffmpeg_helpers.h"
 #include "media/image_pattern.h"
 #include "media/media_error.h"
 #include "media/sinks.h"
@@ -177,6 +179,17 @@ class QueuedWriter final : public Writer {
 }  // namespace
 
 bool writes_pictures(const std::string& path) { return is_png_name(path); }
+
+std::string display_matrix_dropped_by(const std::string& path) {
+  if (writes_pictures(path)) return "PNG pictures";
+  const AVOutputFormat* f = av_guess_format(nullptr, path.c_str(), nullptr);
+  if (!f) return "";
+  // The QuickTime family writes the matrix into its track header; no other
+  // muxer here keeps it.
+  for (const char* name : {"mov", "mp4", "3gp", "3g2", "ipod", "ismv", "f4v", "psp"})
+    if (std::strcmp(f->name, name) == 0) return "";
+  return f->name;
+}
 
 bool writes_picture_sequence(const std::string& path) { return is_png_name(path) && has_pattern(path); }
 

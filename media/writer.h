@@ -101,6 +101,11 @@ bool is_pixel_format_name(const std::string& name);
 
 // True when `path` is written as PNG pictures rather than a media file.
 bool writes_pictures(const std::string& path);
+// What `path` is written as when it cannot keep a video's display matrix
+// ("matroska", "PNG pictures"); empty when it keeps it (mp4, mov and their
+// kin), or when nothing can be told from the name.
+std::string display_matrix_dropped_by(const std::string& path);
+
 // True when it is a PNG pattern (one file per frame).
 bool writes_picture_sequence(const std::string& path);
 // What is wrong with writing `count` frames to `path` when it holds a single

@@ -57,7 +57,7 @@ void remux_with_matrix(const std::string& in, const std::string& out, const std:
 // own autorotation unless `autorotate`.
 std::string frames_rgb(const std::string& path, const std::string& filters, bool autorotate = false) {
   std::string out;
-  fixture::run("ffmpeg -v error " + std::string(autorotate ? "" : "-noautorotate ") + "-i " + quote(path) +
+  fixture::run("ffmpeg -nostdin -v error " + std::string(autorotate ? "" : "-noautorotate ") + "-i " + quote(path) +
                    " -vf " + (filters.empty() ? "null" : filters) + " -f rawvideo -pix_fmt rgb24 -",
                &out);
   return out;
@@ -164,7 +164,7 @@ TEST_F(Rotation, TheOverlayAloneLiesOverTheFootageInAllFourForms) {
   const std::string reference = dir_.file("reference.mkv");
   ASSERT_EQ(gauges(upright(t), reference, "--overlay-only").exit_code, 0);
   std::string want;
-  fixture::run("ffmpeg -v error -i " + quote(reference) + " -f rawvideo -pix_fmt rgba -", &want);
+  fixture::run("ffmpeg -nostdin -v error -i " + quote(reference) + " -f rawvideo -pix_fmt rgba -", &want);
   struct Form {
     const char* name;
     bool keeps;
@@ -181,7 +181,7 @@ TEST_F(Rotation, TheOverlayAloneLiesOverTheFootageInAllFourForms) {
   }
   // The lossless one, as displayed, is the upright clip's overlay.
   std::string got;
-  fixture::run("ffmpeg -v error -i " + quote(dir_.file("o.mkv")) + " -f rawvideo -pix_fmt rgba -", &got);
+  fixture::run("ffmpeg -nostdin -v error -i " + quote(dir_.file("o.mkv")) + " -f rawvideo -pix_fmt rgba -", &got);
   EXPECT_EQ(got == want, true);
 }
 

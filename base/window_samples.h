@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace base {
@@ -28,6 +29,16 @@ struct WindowSamples {
     }
     return static_cast<int32_t>(frame[channel]) - kUnsigned8Middle;
   }
+};
+
+// A plain span of samples, read as 16-bit audio reaches the filter: each
+// value pinned to the 16-bit range. The command decodes its own conditioned
+// windows through it, with the module's kernel and no copy.
+struct SampleSpan {
+  const int32_t* data = nullptr;
+  int32_t len = 0;
+
+  int32_t operator()(int32_t i) const { return std::clamp<int32_t>(data[i], INT16_MIN, INT16_MAX); }
 };
 
 }  // namespace base

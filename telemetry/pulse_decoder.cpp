@@ -9,7 +9,8 @@ namespace telemetry {
 
 namespace {
 
-DecoderLevels measure_levels(const base::WindowSamples& samples) {
+template <typename Samples>
+DecoderLevels measure_levels(const Samples& samples) {
   DecoderLevels lv;
   lv.window_max = std::numeric_limits<int32_t>::min();
   lv.window_min = std::numeric_limits<int32_t>::max();
@@ -25,7 +26,8 @@ DecoderLevels measure_levels(const base::WindowSamples& samples) {
 
 }  // namespace
 
-DecoderLevels decode_pulse_train(const base::WindowSamples& samples, int32_t audio_rate, ChannelTable& channels) {
+template <typename Samples>
+DecoderLevels decode_pulse_train(const Samples& samples, int32_t audio_rate, ChannelTable& channels) {
   assert(samples.len >= 0 && (samples.len == 0 || samples.data != nullptr));
   const DecoderLevels lv = measure_levels(samples);
   if (audio_rate <= 0) {
@@ -73,5 +75,8 @@ DecoderLevels decode_pulse_train(const base::WindowSamples& samples, int32_t aud
   channels.channel_count = j - 1;
   return lv;
 }
+
+template DecoderLevels decode_pulse_train(const base::WindowSamples&, int32_t, ChannelTable&);
+template DecoderLevels decode_pulse_train(const base::SampleSpan&, int32_t, ChannelTable&);
 
 }  // namespace telemetry

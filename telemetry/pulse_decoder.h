@@ -30,6 +30,12 @@ struct DecoderLevels {
 // the decoded channels only, and widens min[k]/max[k] with each new value.
 // Slots above the decoded count keep what they held. audio_rate must be
 // positive; a window of another rate reads as having no sync gap.
-DecoderLevels decode_pulse_train(const base::WindowSamples& samples, int32_t audio_rate, ChannelTable& channels);
+// Samples: the filter's view of its window (base::WindowSamples) or a plain
+// span (base::SampleSpan); both give len and sample i as a signed value.
+template <typename Samples>
+DecoderLevels decode_pulse_train(const Samples& samples, int32_t audio_rate, ChannelTable& channels);
+
+extern template DecoderLevels decode_pulse_train(const base::WindowSamples&, int32_t, ChannelTable&);
+extern template DecoderLevels decode_pulse_train(const base::SampleSpan&, int32_t, ChannelTable&);
 
 }  // namespace telemetry

@@ -16,6 +16,8 @@ constexpr double kPoorFitRatio = 3.0;
 // The scatter is measured, but never below this share of the note: below it,
 // what is left is the tracker's own error near a sharp sweep.
 constexpr double kScatterFloor = 2e-4;
+// More than this share of the points off the curve, in runs of kStrayRun or
+// more, is a note that left it (the fit would rather set them aside).
 constexpr double kMaxStrays = 0.02;
 constexpr int kStrayRun = 3;
 constexpr double kMaxSpeedSpread = 0.1;        // beyond it a pass is poor

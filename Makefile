@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build/asan
 
-.PHONY: all setup test test-fast clang demo bench fuzz clean
+.PHONY: all setup test test-fast clang demo bench fuzz clean install uninstall deb
 
 all: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -52,6 +52,21 @@ bench: all
 	@bench/end_to_end.sh
 	@bench/inspect.sh
 	@bench/report.sh
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the command, the module,
+# quorvane(1) and the bash completion; make uninstall removes those files.
+PREFIX ?= /usr/local
+install: all
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@scripts/uninstall "$(DESTDIR)$(PREFIX)" $(BUILD)/install_files.txt
+
+# The same files as a Debian package, build/quorvane_VERSION_ARCH.deb.
+deb: all
+	@cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package >/dev/null
+	@mv $(BUILD)/package/*.deb $(BUILD)/ && rm -rf $(BUILD)/package/_CPack_Packages
+	@ls $(BUILD)/*.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -59,7 +59,7 @@ void add_output_options(CLI::App& sub, OutputOptions& o) {
 
 void add_render_options(CLI::App& sub, RenderOptions& o) {
   sub.add_option("INPUT", o.input, "input media file (video with audio)")->required();
-  sub.add_option("--plugin", o.plugin, "plugin module (default: Quorvane.so beside quorvane)")
+  sub.add_option("--plugin", o.plugin, "plugin module (default: Quorvane.so beside quorvane, else in ../lib/quorvane/ from it)")
       ->type_name("PATH")
       ->group(kCommonGroup);
   sub.add_flag("--overlay-only", o.overlay_only,

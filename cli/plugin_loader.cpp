@@ -13,7 +13,10 @@ std::string default_plugin_path() {
   ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
   if (n <= 0) return "./Quorvane.so";
   std::string path(exe, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/') + 1) + "Quorvane.so";
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  const std::string beside = folder + "Quorvane.so", installed = folder + "../lib/quorvane/Quorvane.so";
+  if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0) return installed;
+  return beside;
 }
 
 LoadedPlugin load_plugin(const std::string& path) {

@@ -16,7 +16,9 @@ struct LoadedPlugin {
   std::unique_ptr<host::LoadedModule> module;
 };
 
-// Quorvane.so beside the running executable (found through /proc/self/exe).
+// Quorvane.so beside the running executable (found through /proc/self/exe),
+// as in the build tree, else in ../lib/quorvane/ from it, where `make install`
+// and the Debian package put it; the first when neither is there.
 std::string default_plugin_path();
 
 // Loads `path` (default_plugin_path() when empty). Throws RuntimeFailure.

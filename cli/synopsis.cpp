@@ -10,7 +10,8 @@ namespace {
 
 constexpr size_t kWidth = 100;
 
-// The option's value as --help shows it, without the validators' words.
+}  // namespace
+
 std::string value_name(const CLI::Option& option) {
   std::string type = option.get_type_name();
   std::string checks;
@@ -28,7 +29,6 @@ std::string value_name(const CLI::Option& option) {
   return type;
 }
 
-// "-o OUTPUT", "--surface NAME=... ...", "-y", "INPUT".
 std::string usage_of(const CLI::Option& option) {
   if (option.get_positional()) return option.get_name();
   const std::string name =
@@ -43,6 +43,8 @@ std::string usage_of(const CLI::Option& option) {
 bool listed(const CLI::Option* option, const CLI::App& app) {
   return option != app.get_help_ptr() && option != app.get_help_all_ptr() && !option->get_group().empty();
 }
+
+namespace {
 
 // `head` (which ends in a space), then the words, a space apart (after a
 // comma with `commas`), wrapped onto lines indented by `indent` columns.

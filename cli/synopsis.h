@@ -10,6 +10,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace cli {
@@ -19,5 +20,13 @@ constexpr const char* kCommonGroup = "common";
 
 // Lines of at most 100 columns, each ending in '\n'.
 std::string synopsis(const CLI::App& app);
+
+// The pieces the synopsis, the man page and the shell completion share.
+// The option's value as --help shows it, without the validators' words ("N").
+std::string value_name(const CLI::Option& option);
+// "-o OUTPUT", "--surface NAME=... ...", "-y", "INPUT".
+std::string usage_of(const CLI::Option& option);
+// Every option --help lists for `app` (not the help flags themselves).
+bool listed(const CLI::Option* option, const CLI::App& app);
 
 }  // namespace cli

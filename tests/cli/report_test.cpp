@@ -111,6 +111,26 @@ constexpr const char* kThinned = R"JS(
 })()
 )JS";
 
+// A wheel turn over the servo chart zooms every chart around the pointer; a
+// double click shows the whole flight again; a thumbnail shows its moment.
+constexpr const char* kZoomed = R"JS(
+(() => {
+  const r = window.qvReport, servos = r.charts.servos;
+  const box = servos.canvas.getBoundingClientRect(), area = servos.chartArea;
+  const at = { clientX: box.left + (area.left + area.right) / 2, clientY: box.top + (area.top + area.bottom) / 2,
+               bubbles: true, cancelable: true };
+  servos.canvas.dispatchEvent(new WheelEvent('wheel', Object.assign({ deltaY: -600 }, at)));
+  const zoomed = { lo: r.view.lo, hi: r.view.hi, full_lo: r.full.lo, full_hi: r.full.hi,
+                   scales: Object.values(r.charts).filter((c) => c).map((c) => [c.scales.x.min, c.scales.x.max]) };
+  servos.canvas.dispatchEvent(new MouseEvent('dblclick', at));
+  const reset = { lo: r.view.lo, hi: r.view.hi };
+  const links = document.querySelectorAll('#qv-thumbs a');
+  links[2].click();
+  const moment = Number(links[2].getAttribute('href').slice(3));
+  return { zoomed, reset, moment, shown: { lo: r.view.lo, hi: r.view.hi }, thumbnails: links.length };
+})()
+)JS";
+
 TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
   const std::string browser = clitest::BrowserPage::find_browser();
   if (browser.empty()) GTEST_SKIP() << "no chromium on PATH: scripts/setup installs Debian's chromium package";
@@ -127,7 +147,7 @@ TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
   };
 
   const std::string url = "file://" + page_path;
-  json held, thinned;
+  json held, thinned, zoomed;
   std::vector<std::string> requests;
   {
     clitest::BrowserPage page(browser, dir.file("profile"), url);
@@ -135,6 +155,7 @@ TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
         << "the page never finished drawing its charts";
     held = page.evaluate(kChartsHeld);
     thinned = page.evaluate(kThinned);
+    zoomed = page.evaluate(kZoomed);
     requests = page.requests();
   }
   for (const std::string& r : requests)
@@ -207,6 +228,24 @@ TEST(ReportTest, TheBrowserShowsTheCsvOnEveryChartAndFetchesNothing) {
   EXPECT_NEAR(thinned["gaps"][0].get<double>(), 77777, 1e-6);
   EXPECT_EQ(thinned["first"], 0);
   EXPECT_NEAR(thinned["last"].get<double>(), 99999, 1e-6);
+
+  const json& z = zoomed["zoomed"];
+  const double full = z["full_hi"].get<double>() - z["full_lo"].get<double>();
+  EXPECT_LT(z["hi"].get<double>() - z["lo"].get<double>(), full / 2) << zoomed.dump();
+  EXPECT_GT(z["lo"].get<double>(), z["full_lo"].get<double>()) << zoomed.dump();
+  EXPECT_LT(z["hi"].get<double>(), z["full_hi"].get<double>()) << zoomed.dump();
+  ASSERT_EQ(z["scales"].size(), 2u);
+  for (const json& scale : z["scales"]) {
+    EXPECT_EQ(scale[0], z["lo"]);
+    EXPECT_EQ(scale[1], z["hi"]);
+  }
+  EXPECT_EQ(zoomed["reset"]["lo"], z["full_lo"]);
+  EXPECT_EQ(zoomed["reset"]["hi"], z["full_hi"]);
+  EXPECT_EQ(zoomed["thumbnails"], 6);
+  const double moment = zoomed["moment"].get<double>();
+  EXPECT_LT(zoomed["shown"]["lo"].get<double>(), moment);
+  EXPECT_GT(zoomed["shown"]["hi"].get<double>(), moment);
+  EXPECT_LT(zoomed["shown"]["hi"].get<double>() - zoomed["shown"]["lo"].get<double>(), full);
 }
 
 json page_summary(const std::string& page) {

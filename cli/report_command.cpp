@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/argument_checks.h"
 #include "cli/audio_choice.h"
 #include "cli/command_errors.h"
 #include "cli/commands.h"
@@ -52,9 +53,13 @@ std::vector<std::string> render_warnings(const FlightAnalysis& flight, const std
   const ChannelInspection* chosen = flight.inspection.chosen_channel();
   if (!chosen) {
     const std::vector<media::AudioStreamInfo> streams = media::list_audio_streams(path);
-    if (streams.empty())
-      out.push_back("Quorvane: clip has no audio");
-    else
+    if (streams.empty()) {
+      try {
+        check_has_audio(path, shown);
+      } catch (const UsageError& refused) {
+        out.push_back(refused.what());  // the renders refuse such an input
+      }
+    } else
       out.push_back("warning: " + no_train_warning(streams, shown == path ? "'" + path + "'" : shown, "the gauges"));
     return out;
   }
@@ -137,8 +142,12 @@ void write_report(const ReportOptions& o, const InputPath& input) {
   content.flight = &flight;
   content.warnings = render_warnings(flight, input.path(), input.shown(),
                                      file ? file->surfaces : std::vector<SurfaceOption>{});
-  content.thumbnails = thumbnails(o, input.path(), flight, file ? &*file : nullptr);
-  content.thumbnails_note = file ? "The gauges are those of " + o.config + "." : "";
+  // Without audio the module draws nothing but refuses: the pictures alone.
+  const bool gauges = file && !flight.inspection.audio.empty();
+  content.thumbnails = thumbnails(o, input.path(), flight, gauges ? &*file : nullptr);
+  content.thumbnails_note = gauges ? "The gauges are those of " + o.config + "."
+                            : file ? "No gauges: the input has no audio."
+                                   : "";
   content.config = starting_gauge_text(flight.inspection);
   content.csv_name = csv_name(o.output);
   content.version = QV_VERSION;
@@ -147,8 +156,13 @@ void write_report(const ReportOptions& o, const InputPath& input) {
   media::write_whole_file(o.output, o.overwrite, [&page](std::ostream& out) { out << page; });
   if (o.quiet) return;
   const sig::DecodeTally tally = decode_tally(flight);
-  std::fprintf(stderr, "wrote %s: %d frames, pulse train decoded on %d of %d analysed, %zu KiB\n", o.output.c_str(),
-               flight.timeline.frames(), tally.decoded_frames(), tally.frames(), (page.size() + 1023) / 1024);
+  const std::string decoded =
+      flight.inspection.chosen_channel()
+          ? "pulse train decoded on " + std::to_string(tally.decoded_frames()) + " of " + std::to_string(tally.frames()) +
+                " analysed"
+          : std::string("no pulse train");
+  std::fprintf(stderr, "wrote %s: %d frames, %s%s, %zu KiB\n", o.output.c_str(), flight.timeline.frames(),
+               decoded.c_str(), flight.tone ? ", a tone" : "", (page.size() + 1023) / 1024);
 }
 
 void run_report(const ReportOptions& o) {

@@ -4,6 +4,7 @@
 
 #include "base/audio_span.h"
 #include "cli/command_errors.h"
+#include "cli/tone_channel.h"
 #include "media/audio_streams.h"
 #include "signal/channel_survey.h"
 #include "telemetry/channel_table.h"
@@ -100,7 +101,6 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
                           ? "; give 1"
                           : "; give 1 to " + std::to_string(streams[static_cast<size_t>(stream)].channels)));
 
-  if (!given && use == AudioUse::doppler) return route;  // the input's own first channel, as it is
   sig::TrainEvidence known;  // the chosen channel's train as the survey saw it
   // Every channel of every stream, surveyed; `skip` (stream, channel) is left out.
   auto survey_all = [&](int skip_stream, int skip_channel) {
@@ -112,7 +112,47 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
     }
     return reports;
   };
-  if (!given) {
+  if (!given && use == AudioUse::doppler) {
+    // The channel that holds the tone, read as it is: the input's own first
+    // channel unless it carries the pulse train and another holds a tone.
+    const int picked = [&] {
+      struct Seen {
+        int stream, channel;
+        bool train;
+        double tone;
+      };
+      std::vector<Seen> seen;
+      for (const media::AudioStreamInfo& s : streams) {
+        if (s.rate <= 0 || s.channels <= 0) continue;
+        const sig::SurveyPlan plan = survey_plan(s, source->GetVideoInfo());
+        for (int c = 1; c <= s.channels; ++c) {
+          ChannelClip probe(source, media::open_audio_stream(path, s), s, c, false);
+          const sig::SampleReader read = [&probe](int64_t start, std::span<int32_t> out) {
+            probe.read_samples(start, out);
+          };
+          seen.push_back({s.ordinal, c, sig::survey_channel(read, plan, s.ordinal, c).has_train(),
+                          survey_tone(read, plan)});
+        }
+      }
+      if (seen.empty() || !seen.front().train) return -1;
+      int best = -1;
+      for (size_t i = 1; i < seen.size(); ++i)
+        if (!seen[i].train && seen[i].tone >= kToneProminenceDb &&
+            (best < 0 || seen[i].tone > seen[static_cast<size_t>(best)].tone))
+          best = static_cast<int>(i);
+      if (best < 0) return -1;
+      stream = seen[static_cast<size_t>(best)].stream;
+      channel = seen[static_cast<size_t>(best)].channel;
+      return best;
+    }();
+    if (picked < 0) return route;  // the input's own first channel, as it is
+    // Said once the command's own checks have passed (report_note).
+    if (!quiet)
+      route.note = "quorvane: tone found in audio stream " + std::to_string(stream) + ", channel " +
+                   std::to_string(channel) +
+                   " (audio stream 0, channel 1 carries the pulse train); reading it from there";
+  }
+  if (!given && use == AudioUse::pulse) {
     // The channel that carries the train best, wherever it lies.
     const std::vector<sig::ChannelReport> reports = survey_all(-1, -1);
     if (const sig::ChannelReport* found = sig::choose_train(reports)) {
@@ -143,6 +183,11 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
                        .c_str());
     }
   }
+  // Whatever its count: the decoder reads ten, and the eleventh channel on
+  // reads as nothing without a word.
+  if (route.train_channels > telemetry::kMaxDecodedChannels)
+    std::fprintf(stderr, "quorvane: warning: %s\n",
+                 more_channels_warning(route.train_channels, telemetry::kMaxDecodedChannels).c_str());
   auto* clip = new ChannelClip(source, media::open_audio_stream(path, chosen), chosen, channel,
                                use == AudioUse::pulse && !o.raw, known.found ? &known : nullptr);
   route.clip = clip;

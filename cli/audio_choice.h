@@ -40,6 +40,8 @@ struct AudioRoute {
   // Servo channels per pulse frame of the train the module reads, as the
   // survey saw it; 0 when it saw none (or did not look: Doppler).
   int train_channels = 0;
+  // Where Doppler found its tone, to say once the command's checks passed; empty: nothing to say.
+  std::string note;
 };
 
 // Where the choice of channel looks in a stream.

@@ -97,6 +97,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
     // overlay keeps the input's tags (rotation, aspect) to lie over it.
     const PClip overlay = geometry ? overlay_only_clip(route.clip, *plugin.env, build, *geometry, opacity, crop)
                                    : overlay_only_clip(route.clip, *plugin.env, build);
+    if (!route.note.empty()) std::fprintf(stderr, "%s\n", route.note.c_str());
     write_clip(as_stored(overlay), *plugin.env, options, written);
     watch.report(options.quiet, purpose.shows);
     return;
@@ -109,6 +110,7 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   } else {
     clip = build(*plugin.env, route.clip);
   }
+  if (!route.note.empty()) std::fprintf(stderr, "%s\n", route.note.c_str());
   // The source learns of a truncated input while the filter reads it.
   media::SourceClip* reader = source.get();
   written.decoded = [reader] { return reader->decoded_frame_count(); };

@@ -62,6 +62,7 @@ struct Analysis {
   base::FrameTimeline timeline;
   filter::AudioWindow shape;
   std::vector<uint8_t> window;
+  int train_channels = 0;  // as the choice of channel saw them; 0 none
 
   // Reads frame n's window (n >= shape.lead).
   base::WindowSamples read(int32_t n, IScriptEnvironment& env) {
@@ -71,7 +72,8 @@ struct Analysis {
 };
 
 // A train of more than the ten channels the decoder reads: the detector counts
-// a whole pulse frame. Asked only while the decoder fills all ten.
+// a whole pulse frame. Asked only while the decoder fills all ten, where the
+// survey saw no train.
 std::optional<int32_t> extra_channels(const base::WindowSamples& window, int32_t rate) {
   std::vector<int32_t> samples(static_cast<size_t>(std::max(window.len, 0)));
   for (int32_t i = 0; i < window.len; ++i) samples[static_cast<size_t>(i)] = window(i);
@@ -94,7 +96,8 @@ void write_pulse_rows(std::ostream& out, Analysis& a, IScriptEnvironment& env, c
   out << '\n';
   const int32_t rate = a.vi.audio_samples_per_second;
   ChannelTable t = telemetry::initial_channel_table();
-  bool warned = false;
+  // The choice of channel warned already where its survey saw the count.
+  bool warned = a.train_channels > 0;
   for (int n = range.first; n <= range.last; ++n) {
     if (interrupted()) throw RuntimeFailure("interrupted");
     out << n << ',' << time_text(a.timeline, n) << ',';
@@ -156,6 +159,7 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
   const AudioRoute route = route_audio(input, pictures, doppler ? AudioUse::doppler : AudioUse::pulse, o.audio,
                                        "the CSV", o.quiet, shown);
   Analysis a;
+  a.train_channels = route.train_channels;
   a.clip = filter::SampleTypeConverter::Create(route.clip, SAMPLE_INT8 | SAMPLE_INT16, SAMPLE_INT16);
   a.vi = a.clip->GetVideoInfo();
   filter::check_clip(route.clip->GetVideoInfo(), a.vi, &env);
@@ -164,14 +168,15 @@ void write_telemetry(const TelemetryOptions& o, const std::string& input, const 
     // The clip has audio and the exponent is one the window takes: both were checked just now.
     const int rate = a.vi.audio_samples_per_second;
     double hz = parse_ref_hz(*o.ref_hz).value_or(0.0);
-    if (*o.ref_hz == "auto") {
-      std::string said;
-      hz = automatic_reference_hz(route.clip, env, shown, said);
-      if (!o.quiet) std::fprintf(stderr, "%s\n", said.c_str());
-    }
+    std::string said;
+    if (*o.ref_hz == "auto") hz = automatic_reference_hz(route.clip, env, shown, said);
     const ReferenceBin bin = reference_bin(hz, rate, fft_exp);
     ref_bin = bin.bin;
+    if (!route.note.empty()) std::fprintf(stderr, "%s\n", route.note.c_str());
+    if (!said.empty() && !o.quiet) std::fprintf(stderr, "%s\n", said.c_str());
     if (!o.quiet) std::fprintf(stderr, "%s\n", describe_reference_bin(hz, rate, fft_exp, bin).c_str());
+  } else if (!route.note.empty()) {
+    std::fprintf(stderr, "%s\n", route.note.c_str());
   }
   if (!doppler) note_pulse_window(a.vi, o.quiet);
   a.window.assign(a.shape.bytes(), 0);

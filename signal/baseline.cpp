@@ -167,6 +167,16 @@ BaselineCounts restore_baseline(std::span<const int32_t> in, int32_t rate, std::
   const auto n = static_cast<int32_t>(in.size());
   if (n < 16) return counts;
   const Line x(in);
+  if (known && known->found && known->high > known->low) {
+    // Most stretches hold the train's levels: a glance tells, and the rest is
+    // left undone. Only the edges, and noise now and then, lie off both.
+    const int64_t band = static_cast<int64_t>(kOffLevel * (known->high - known->low));
+    // Every kGlanceStride-th sample is plenty for a share.
+    int32_t off = 0, looked = 0;
+    for (size_t i = 0; i < in.size(); i += kGlanceStride, ++looked)
+      off += std::abs(in[i] - known->low) > band && std::abs(in[i] - known->high) > band;
+    if (off < kOffLevelShare * looked) return counts;
+  }
 
   // The edge steps: the largest differences, where a train's edges are some
   // percent of the samples; the noise: the typical one.

@@ -23,6 +23,7 @@
 // clean recording, noisy or lossy, holds its levels and passes unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -38,6 +39,14 @@ namespace sig {
 // of the swing peak to peak passes as it is.
 constexpr double kBaselineMove = 0.4;
 constexpr double kWanderChunkUs = 100.0;
+// Where the train's levels are known (a survey's), a stretch is looked at
+// only when kOffLevelShare of its samples lie further than kOffLevel of the
+// swing from both: a train's edges are some percent of its samples, noise of
+// a tenth of the swing puts a few percent more there; hum of 0.6 of the swing
+// peak to peak, nearly half.
+constexpr double kOffLevel = 0.2;
+constexpr double kOffLevelShare = 0.12;
+constexpr size_t kGlanceStride = 4;
 // The steep runs that tell the pulses' length: a largest difference of at
 // least kEdgeStep of the stretch's edge steps (its 99.5th percentile).
 constexpr double kEdgeStep = 0.4;

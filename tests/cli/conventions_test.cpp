@@ -39,6 +39,10 @@ TEST(Conventions, CommandLines) {
                 "synth -o f12.mkv --seconds 1 --size 64x48 --fps 25 --pulse-channels 12 --video-codec ffv1 --quiet", dir)
                 .exit_code,
             0);
+  ASSERT_EQ(clitest::in_folder(
+                "synth -o f16.mkv --seconds 1 --size 64x48 --fps 25 --pulse-channels 16 --video-codec ffv1 --quiet", dir)
+                .exit_code,
+            0);
   ASSERT_EQ(fixture::run("cp " + fixture::quote(dir.file("flight.mkv")) + " " + fixture::quote(dir.file("-"))), 0);
   const std::vector<std::string> inputs = dir.entries();
 
@@ -93,6 +97,11 @@ TEST(Conventions, CommandLines) {
       // More channels than the module decodes: said once.
       {"telemetry f12.mkv --frames 0:5 --quiet", "", 0, "^" + kHeader + "0,0.000000,,,,,,,,,,,\n1,0.040000,10,",
        "=quorvane: warning: the pulse train carries 12 channels; only the first 10 are decoded\n", {}},
+      // ... whatever the count, and in a render as in telemetry.
+      {"telemetry f16.mkv --frames 0:5 --quiet", "", 0, "^" + kHeader + "0,0.000000,,,,,,,,,,,\n1,0.040000,10,",
+       "=quorvane: warning: the pulse train carries 16 channels; only the first 10 are decoded\n", {}},
+      {"calibrate f16.mkv -o c16.mkv --video-codec ffv1 --quiet", "", 0, "",
+       "=quorvane: warning: the pulse train carries 16 channels; only the first 10 are decoded\n", {"c16.mkv"}},
   };
   for (const Case& c : cases) {
     const std::string what = c.args + (c.input.empty() ? "" : "  [" + c.input + "]");

@@ -34,11 +34,17 @@ base::FrameTimeline read_frame_timeline(const std::string& path, int video_strea
   const AVStream* s = input->streams[video_stream];
   std::vector<int64_t> ticks;
   ticks.reserve(static_cast<size_t>(std::max(frame_count, 0)));
+  // A stream whose clock may jump (MPEG-TS discontinuities, a wrapped clock)
+  // tells no frame's time by a leap: frames a second or more apart in file
+  // order leave it at its rate.
+  const bool clock_jumps = input->iformat->flags & AVFMT_TS_DISCONT;
+  const int64_t second = av_rescale_q(1, AVRational{1, 1}, s->time_base);
   Packet packet = make_packet();
   while (av_read_frame(input.get(), packet.get()) >= 0) {
     if (packet->stream_index == video_stream) {
       const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
       if (ts == AV_NOPTS_VALUE) return constant;  // nothing to tell the frames' times by
+      if (clock_jumps && !ticks.empty() && std::llabs(ts - ticks.back()) >= second) return constant;
       ticks.push_back(ts);
     }
     av_packet_unref(packet.get());

@@ -115,8 +115,22 @@ void render(const RenderOptions& options, const FilterBuilder& build, const Audi
   media::SourceClip* reader = source.get();
   written.decoded = [reader] { return reader->decoded_frame_count(); };
   // A panel alone is not the source's picture, so nothing of it passes through.
-  // Upright pictures are not the stored ones either.
-  if (!crop && !written_upright) written.origins = [reader](int n) { return reader->origin(n); };
+  // Upright pictures are not the stored ones either. A panel's frame differs
+  // from the footage's within the panel alone, at its stored place.
+  std::optional<media::FrameOrigin::Area> within;
+  if (geometry) {
+    const compose::PanelRect& v = geometry->visible;
+    const VideoInfo& stored = source->GetVideoInfo();
+    const base::PixelRect at =
+        turn.to_stored(base::PixelRect{v.left, v.top, v.width(), v.height()}, {stored.width, stored.height});
+    within = {at.x, at.y, at.x + at.width, at.y + at.height};
+  }
+  if (!crop && !written_upright)
+    written.origins = [reader, within](int n) {
+      media::FrameOrigin origin = reader->origin(n);
+      origin.differs_within = within;
+      return origin;
+    };
   write_clip(as_stored(clip), *plugin.env, options, written);
   watch.report(options.quiet, purpose.shows);
 }

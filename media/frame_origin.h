@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "filter/host_interface.h"
 
@@ -15,6 +16,13 @@ namespace media {
 struct FrameOrigin {
   PVideoFrame given;
   std::shared_ptr<const AVFrame> decoded;
+  // Where the frame can differ from `given` at all, when the clip knows (a
+  // panel): columns [x0, x1) of top-down lines [y0, y1). The comparison
+  // looks nowhere else. Empty: anywhere.
+  struct Area {
+    int x0, y0, x1, y1;
+  };
+  std::optional<Area> differs_within = std::nullopt;
 
   explicit operator bool() const { return given && decoded; }
 };

@@ -88,6 +88,16 @@ void assemble_pass_through(const PassThroughInput& in, AVFrame* out, colour::Cha
   PlaneLayout planes[4];
   const int plane_count = plane_layouts(out, planes);
   std::atomic<int> total{0};
+  // The block rows and columns the pictures can differ in: all, or those the
+  // area reaches.
+  int row_begin = 0, row_end = changed.rows, column_begin = 0, column_end = changed.columns;
+  if (const auto& a = in.differs_within) {
+    row_begin = std::clamp(a->y0 >> log2_h, 0, changed.rows);
+    row_end = std::clamp((a->y1 + (1 << log2_h) - 1) >> log2_h, row_begin, changed.rows);
+    column_begin = std::clamp(a->x0 >> log2_w, 0, changed.columns);
+    column_end = std::clamp((a->x1 + (1 << log2_w) - 1) >> log2_w, column_begin, changed.columns);
+  }
+  const int x_begin = column_begin << log2_w, x_end = std::min(width, column_end << log2_w);
   // Bands of block rows: each row is compared and then filled while its
   // lines are still in the cache.
   bands.run(changed.rows, [&](int first, int last) {
@@ -103,8 +113,13 @@ void assemble_pass_through(const PassThroughInput& in, AVFrame* out, colour::Cha
       for (int r = chunk_end - 1; r >= chunk_begin; --r) {
         uint8_t* flags = changed.flags.data() + static_cast<size_t>(r) * changed.columns;
         std::memset(flags, 0, changed.columns);
-        counts[r - chunk_begin] = colour::mark_changed_row(in.module, in.module_pitch, in.given, in.given_pitch, width, height,
-                                                   r << log2_h, std::min(height, (r + 1) << log2_h), log2_w, flags);
+        counts[r - chunk_begin] = 0;
+        if (r < row_begin || r >= row_end || x_begin >= x_end) continue;
+        // The columns of the area, compared as a picture of their own.
+        counts[r - chunk_begin] = colour::mark_changed_row(
+            in.module + 4 * static_cast<ptrdiff_t>(x_begin), in.module_pitch,
+            in.given + 4 * static_cast<ptrdiff_t>(x_begin), in.given_pitch, x_end - x_begin, height, r << log2_h,
+            std::min(height, (r + 1) << log2_h), log2_w, flags + column_begin);
         found += counts[r - chunk_begin];
       }
       for (int r = chunk_begin; r < chunk_end; ++r) {

@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "colour/changed_blocks.h"
 #include "filter/host_interface.h"
 #include "media/ffmpeg_helpers.h"
+#include "media/frame_origin.h"
 #include "media/parallel_bands.h"
 
 namespace media {
@@ -45,6 +47,9 @@ struct PassThroughInput {
   const uint8_t* given;
   int given_pitch;
   const AVFrame* decoded;
+  // Where the two RGB32 pictures can differ at all (frame_origin.h); the
+  // blocks it does not reach are taken as unchanged without a look.
+  std::optional<FrameOrigin::Area> differs_within = std::nullopt;
 };
 
 // Converts the module's picture into the output over one run of changed

@@ -183,7 +183,7 @@ PassThrough VideoEncoder::prepare(const PVideoFrame& frame, const FrameOrigin& o
   pass.picture = spare_picture();
   AVFrame* p = pass.picture.get();
   const PassThroughInput in{frame->GetReadPtr(), frame->GetPitch(), given.GetReadPtr(), given.GetPitch(),
-                            origin.decoded.get()};
+                            origin.decoded.get(), origin.differs_within};
   if (plan_.converter == PictureConverter::yuv420) {
     // The kernel works on 2x2 blocks alone, so a run converts as a picture
     // of its own columns; x0 is even.

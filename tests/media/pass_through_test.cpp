@@ -211,6 +211,45 @@ TEST_P(AssemblyFormats, CopiesUnchangedBlocksAndHandsOnTheChangedOnes) {
   }
 }
 
+// With the area where the pictures can differ given, the blocks it reaches
+// are compared as before and the others are taken as unchanged unread.
+TEST_P(AssemblyFormats, AnAreaLimitsTheComparisonToTheBlocksItReaches) {
+  const Assembly& a = GetParam();
+  std::mt19937 random(11);
+  media::Frame decoded = media::make_frame(), out = media::make_frame();
+  for (AVFrame* f : {decoded.get(), out.get()}) {
+    f->format = a.format;
+    f->width = a.width;
+    f->height = a.height;
+    ASSERT_GE(av_frame_get_buffer(f, 0), 0);
+  }
+  const int pitch = a.width * 4 + 16;
+  std::vector<uint8_t> given(static_cast<size_t>(pitch) * a.height);
+  for (auto& b : given) b = static_cast<uint8_t>(random());
+  std::vector<uint8_t> module = given;
+  for (int i = 0; i < 400; ++i)
+    module[static_cast<size_t>(random() % a.height) * pitch + 4 * (random() % a.width) + random() % 3] ^= 0x21;
+  const media::FrameOrigin::Area area{a.width / 4 + 1, a.height / 5 + 1, a.width * 3 / 4 - 1, a.height * 2 / 3};
+  const media::PassThroughInput in{module.data(), pitch, given.data(), pitch, decoded.get(), area};
+  colour::ChangedBlocks changed, plain;
+  media::ParallelBands pool(3);
+  media::assemble_pass_through(in, out.get(), changed, {}, pool);
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(a.format);
+  colour::find_changed_blocks(module.data(), pitch, given.data(), pitch, a.width, a.height, d->log2_chroma_w,
+                             d->log2_chroma_h, plain);
+  int inside = 0, outside = 0;
+  for (int r = 0; r < plain.rows; ++r)
+    for (int c = 0; c < plain.columns; ++c) {
+      const int x0 = c << plain.log2_w, y0 = r << plain.log2_h;
+      const bool reached = x0 < area.x1 && x0 + (1 << plain.log2_w) > area.x0 && y0 < area.y1 &&
+                           y0 + (1 << plain.log2_h) > area.y0;
+      EXPECT_EQ(changed.at(c, r), reached && plain.at(c, r)) << "block " << c << "," << r;
+      (reached ? inside : outside) += plain.at(c, r);
+    }
+  EXPECT_GT(inside, 5);
+  EXPECT_GT(outside, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AssemblyFormats,
                          ::testing::Values(Assembly{AV_PIX_FMT_YUV420P, 70, 402}, Assembly{AV_PIX_FMT_YUV422P, 69, 301},
                                            Assembly{AV_PIX_FMT_YUV420P10LE, 66, 300},

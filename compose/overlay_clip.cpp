@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "compose/alpha_recovery.h"
+#include "colour/alpha_recovery.h"
 #include "compose/canvas_turn.h"
 #include "compose/panel_blend.h"
 #include "host/video_frame.h"
@@ -58,7 +58,7 @@ PVideoFrame OverlayClip::GetFrame(int n, IScriptEnvironment* env) {
     const ptrdiff_t canvas_row = g.canvas_height - 1 - (y - g.top);
     const ptrdiff_t column = 4 * (v.left - g.left);
     uint8_t* o = out->GetWritePtr() + static_cast<ptrdiff_t>(stored.height - 1 - y) * out->GetPitch() + 4 * v.left;
-    recover_alpha_row(black->GetReadPtr() + canvas_row * black->GetPitch() + column,
+    colour::recover_alpha_row(black->GetReadPtr() + canvas_row * black->GetPitch() + column,
                       white->GetReadPtr() + canvas_row * white->GetPitch() + column, o, v.width());
     fade_alpha_row(o, v.width(), opacity_);
   }

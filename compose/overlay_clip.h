@@ -3,7 +3,7 @@
 // white one (background_clip.h), asked for each frame side by side.
 //
 // Its frames are RGB32 with the overlay's straight alpha in the fourth byte
-// (alpha_recovery.h); write them with WriterOptions::alpha. Its audio is the
+// (colour/alpha_recovery.h); write them with WriterOptions::alpha. Its audio is the
 // black render's. The renders may be of a panel's canvas, laid at its place
 // on a frame that is transparent elsewhere.
 #pragma once

@@ -29,7 +29,7 @@ int opacity_weight(double opacity);
 // with what it was in the share opacity / 256 (0 to 256), rounded.
 void lay_drawing_row(const uint8_t* over_black, const uint8_t* over_white, uint8_t* picture, int width, int opacity);
 
-// One row of straight-alpha pixels (alpha_recovery.h) faded to opacity /
+// One row of straight-alpha pixels (colour/alpha_recovery.h) faded to opacity /
 // 256 of their alpha, rounded; a pixel whose alpha becomes 0 becomes four
 // zero bytes.
 void fade_alpha_row(uint8_t* row, int width, int opacity);

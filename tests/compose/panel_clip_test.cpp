@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "compose/alpha_recovery.h"
+#include "colour/alpha_recovery.h"
 #include "compose/background_clip.h"
 #include "compose/overlay_clip.h"
 #include "compose/panel_blend.h"
@@ -189,7 +189,7 @@ TEST(OverlayClip, APanelsAlphaLiesAtItsPlaceOnATransparentFrame) {
       }
       const int canvas_row = g.canvas_height - 1 - (y - g.top);
       uint32_t bw[2] = {word(*b, x - g.left, canvas_row), word(*w, x - g.left, canvas_row)}, want;
-      compose::recover_alpha_row(reinterpret_cast<uint8_t*>(&bw[0]), reinterpret_cast<uint8_t*>(&bw[1]),
+      colour::recover_alpha_row(reinterpret_cast<uint8_t*>(&bw[0]), reinterpret_cast<uint8_t*>(&bw[1]),
                                  reinterpret_cast<uint8_t*>(&want), 1);
       compose::fade_alpha_row(reinterpret_cast<uint8_t*>(&want), 1, 128);
       ASSERT_EQ(got, want) << x << "," << y;

@@ -1,7 +1,7 @@
 // The alpha found from a render over black and one over white, composited
 // back over any picture the way FFmpeg's overlay filter does it, gives the
 // render over that picture.
-#include "compose/alpha_recovery.h"
+#include "colour/alpha_recovery.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ uint32_t recover(uint32_t over_black, uint32_t over_white) {
   uint8_t b[4], w[4], out[4];
   std::memcpy(b, &over_black, 4);
   std::memcpy(w, &over_white, 4);
-  compose::recover_alpha_row(b, w, out, 1);
+  colour::recover_alpha_row(b, w, out, 1);
   uint32_t v;
   std::memcpy(&v, out, 4);
   return v;
@@ -85,7 +85,7 @@ TEST(AlphaRecovery, WholeRowInPlace) {
   std::vector<uint32_t> black = {0, pixel(0, 255, 0), pixel(0, 159, 159), 0};
   const std::vector<uint32_t> white = {pixel(255, 255, 255), pixel(0, 255, 0), pixel(0, 159, 159), pixel(191, 191, 191)};
   auto* b = reinterpret_cast<uint8_t*>(black.data());
-  compose::recover_alpha_row(b, reinterpret_cast<const uint8_t*>(white.data()), b, 4);
+  colour::recover_alpha_row(b, reinterpret_cast<const uint8_t*>(white.data()), b, 4);
   EXPECT_EQ(black[0], 0u);
   EXPECT_EQ(black[1], pixel(0, 255, 0, 255));
   EXPECT_EQ(black[2], pixel(0, 159, 159, 255));  // text with halo around it covers the pixel fully

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace compose {
+namespace colour {
 
 // One row of `width` RGB32 pixels (blue, green, red, a fourth byte that is
 // ignored) rendered over black and over white; `out` gets blue, green, red
@@ -20,4 +20,4 @@ namespace compose {
 // be either input row.
 void recover_alpha_row(const uint8_t* over_black, const uint8_t* over_white, uint8_t* out, int width);
 
-}  // namespace compose
+}  // namespace colour

@@ -1,10 +1,10 @@
-#include "compose/alpha_recovery.h"
+#include "colour/alpha_recovery.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-namespace compose {
+namespace colour {
 
 namespace {
 
@@ -62,4 +62,4 @@ void recover_alpha_row(const uint8_t* over_black, const uint8_t* over_white, uin
   }
 }
 
-}  // namespace compose
+}  // namespace colour

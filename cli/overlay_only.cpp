@@ -4,7 +4,6 @@
 
 #include "cli/command_errors.h"
 #include "compose/background_clip.h"
-#include "compose/canvas_turn.h"
 #include "compose/overlay_clip.h"
 #include "compose/panel_blend.h"
 #include "media/alpha_formats.h"
@@ -34,11 +33,9 @@ PClip overlay_only_clip(const PClip& input, host::ScriptEnvironment& env, const 
 }
 
 PClip overlay_only_clip(const PClip& input, host::ScriptEnvironment& env, const FilterBuilder& build,
-                        const compose::PanelGeometry& upright, int opacity, bool crop,
-                        const base::DisplayOrientation& shown) {
-  const CanvasRenders r = canvas_renders(input, env, build, upright.canvas_width, upright.canvas_height);
-  return PClip(new compose::OverlayClip(r.over_black, r.over_white, compose::stored_geometry(upright, shown), opacity,
-                                        crop, shown));
+                        const compose::PanelGeometry& geometry, int opacity, bool crop) {
+  const CanvasRenders r = canvas_renders(input, env, build, geometry.canvas_width, geometry.canvas_height);
+  return PClip(new compose::OverlayClip(r.over_black, r.over_white, geometry, opacity, crop));
 }
 
 }  // namespace cli

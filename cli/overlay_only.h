@@ -8,7 +8,6 @@
 
 #include "cli/common_options.h"
 #include "cli/render_pipeline.h"
-#include "base/display_orientation.h"
 #include "compose/panel_placement.h"
 
 namespace cli {
@@ -29,10 +28,8 @@ CanvasRenders canvas_renders(const PClip& input, host::ScriptEnvironment& env, c
 // whole picture, or on the geometry's canvas laid at its place, faded to
 // `opacity` 256ths.
 PClip overlay_only_clip(const PClip& input, host::ScriptEnvironment& env, const FilterBuilder& build);
-// `upright` places the panel on the picture as `shown` displays it; `crop`
-// keeps its visible part alone (upright).
+// `crop` keeps the panel's visible part alone.
 PClip overlay_only_clip(const PClip& input, host::ScriptEnvironment& env, const FilterBuilder& build,
-                        const compose::PanelGeometry& upright, int opacity, bool crop = false,
-                        const base::DisplayOrientation& shown = {});
+                        const compose::PanelGeometry& geometry, int opacity, bool crop = false);
 
 }  // namespace cli

@@ -8,7 +8,6 @@
 // on a frame that is transparent elsewhere.
 #pragma once
 
-#include "base/display_orientation.h"
 #include "compose/panel_placement.h"
 #include "filter/host_interface.h"
 
@@ -20,10 +19,8 @@ class OverlayClip : public IClip {
   OverlayClip(PClip over_black, PClip over_white);
   // Renders of the geometry's canvas, laid on a frame of its picture's size
   // with their alpha faded to `opacity` 256ths (panel_blend.h), or on one of
-  // its visible part alone with `crop`. As in panel_clip.h, the geometry is
-  // on the stored picture and the renders upright as `shown` displays it.
-  OverlayClip(PClip over_black, PClip over_white, const PanelGeometry& geometry, int opacity, bool crop = false,
-              const base::DisplayOrientation& shown = {});
+  // its visible part alone with `crop`.
+  OverlayClip(PClip over_black, PClip over_white, const PanelGeometry& geometry, int opacity, bool crop = false);
 
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
   bool GetParity(int n) override { return black_->GetParity(n); }
@@ -37,8 +34,6 @@ class OverlayClip : public IClip {
   PClip black_, white_;
   PanelGeometry geometry_;
   int opacity_;
-  bool crop_;
-  base::DisplayOrientation shown_;
   VideoInfo vi_;
 };
 

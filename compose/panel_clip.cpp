@@ -3,35 +3,31 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "compose/canvas_turn.h"
 #include "compose/panel_blend.h"
 #include "host/video_frame.h"
 
 namespace compose {
 
 PanelClip::PanelClip(PClip footage, PClip over_black, PClip over_white, const PanelGeometry& geometry, int opacity,
-                     bool crop, const base::DisplayOrientation& shown)
+                     bool crop)
     : footage_(std::move(footage)),
       black_(std::move(over_black)),
       white_(std::move(over_white)),
       geometry_(geometry),
       opacity_(opacity),
       crop_(crop),
-      shown_(shown),
       vi_(footage_->GetVideoInfo()) {
   const VideoInfo& b = black_->GetVideoInfo();
   const VideoInfo& w = white_->GetVideoInfo();
   if (!vi_.IsRGB32() || !b.IsRGB32() || !w.IsRGB32() || vi_.width != geometry.picture_width ||
       vi_.height != geometry.picture_height)
     throw std::invalid_argument("the panel's footage is not the RGB32 picture it is laid on");
-  const base::PictureSize canvas = shown.displayed_size({geometry.canvas_width, geometry.canvas_height});
-  if (b.width != canvas.width || b.height != canvas.height || w.width != b.width ||
+  if (b.width != geometry.canvas_width || b.height != geometry.canvas_height || w.width != b.width ||
       w.height != b.height || b.num_frames != vi_.num_frames || w.num_frames != vi_.num_frames)
     throw std::invalid_argument("the panel's two renders are not of its canvas's size and the footage's length");
   if (crop_) {
-    const base::PictureSize panel = shown.displayed_size({geometry.visible.width(), geometry.visible.height()});
-    vi_.width = panel.width;
-    vi_.height = panel.height;
+    vi_.width = geometry.visible.width();
+    vi_.height = geometry.visible.height();
   }
 }
 
@@ -40,10 +36,6 @@ PVideoFrame PanelClip::GetFrame(int n, IScriptEnvironment* env) {
   // which the shared audio reads once.
   PVideoFrame black = black_->GetFrame(n, env);
   PVideoFrame white = white_->GetFrame(n, env);
-  if (!shown_.identity()) {
-    black = turned_frame(*black, shown_.inverse());
-    white = turned_frame(*white, shown_.inverse());
-  }
   PVideoFrame footage = footage_->GetFrame(n, env);
   const PanelGeometry& g = geometry_;
   const PanelRect& v = g.visible;
@@ -51,7 +43,7 @@ PVideoFrame PanelClip::GetFrame(int n, IScriptEnvironment* env) {
   // The frame's rect in picture coordinates: the whole picture, or the panel.
   const PanelRect frame = crop_ ? v : PanelRect{0, 0, g.picture_width, g.picture_height};
   if (crop_) {
-    out = host::new_frame_rows(4 * v.width(), v.height());  // stored: turned upright below
+    out = host::new_frame(vi_);
     for (int y = v.top; y < v.bottom; ++y)
       std::memcpy(out->GetWritePtr() + static_cast<ptrdiff_t>(v.bottom - 1 - y) * out->GetPitch(),
                   footage->GetReadPtr() + static_cast<ptrdiff_t>(g.picture_height - 1 - y) * footage->GetPitch() +
@@ -69,7 +61,7 @@ PVideoFrame PanelClip::GetFrame(int n, IScriptEnvironment* env) {
     lay_drawing_row(black->GetReadPtr() + canvas_row * black->GetPitch() + column,
                     white->GetReadPtr() + canvas_row * white->GetPitch() + column, o, v.width(), opacity_);
   }
-  return crop_ && !shown_.identity() ? turned_frame(*out, shown_) : out;
+  return out;
 }
 
 }  // namespace compose

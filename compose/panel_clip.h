@@ -11,14 +11,8 @@
 //
 // Its frames are RGB32 of the footage's size, or of the panel's visible part
 // alone when `crop` is set; its audio is the black render's.
-//
-// Footage whose player turns it (a display matrix) gets the panel placed on
-// the displayed picture and drawn upright there: the renders are of the
-// displayed canvas, turned onto the stored picture (canvas_turn.h); a
-// cropped panel comes out upright.
 #pragma once
 
-#include "base/display_orientation.h"
 #include "compose/panel_placement.h"
 #include "filter/host_interface.h"
 
@@ -26,11 +20,10 @@ namespace compose {
 
 class PanelClip : public IClip {
  public:
-  // `geometry` lays the canvas on the footage's stored picture
-  // (stored_geometry); the renders are of the canvas's size as `shown`
-  // displays it, and of the footage's length. `opacity` in 256ths.
+  // `geometry` lays the canvas on the footage's picture; the renders are of
+  // the canvas's size and the footage's length. `opacity` in 256ths.
   PanelClip(PClip footage, PClip over_black, PClip over_white, const PanelGeometry& geometry, int opacity,
-            bool crop = false, const base::DisplayOrientation& shown = {});
+            bool crop = false);
 
   PVideoFrame GetFrame(int n, IScriptEnvironment* env) override;
   bool GetParity(int n) override { return footage_->GetParity(n); }
@@ -45,7 +38,6 @@ class PanelClip : public IClip {
   PanelGeometry geometry_;
   int opacity_;
   bool crop_;
-  base::DisplayOrientation shown_;
   VideoInfo vi_;
 };
 

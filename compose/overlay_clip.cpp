@@ -44,7 +44,7 @@ PVideoFrame OverlayClip::GetFrame(int n, IScriptEnvironment* env) {
     const ptrdiff_t column = 4 * (v.left - g.left);
     uint8_t* o = out->GetWritePtr() + static_cast<ptrdiff_t>(vi_.height - 1 - y) * out->GetPitch() + 4 * v.left;
     colour::recover_alpha_row(black->GetReadPtr() + canvas_row * black->GetPitch() + column,
-                      white->GetReadPtr() + canvas_row * white->GetPitch() + column, o, v.width());
+                              white->GetReadPtr() + canvas_row * white->GetPitch() + column, o, v.width());
     fade_alpha_row(o, v.width(), opacity_);
   }
   return out;

@@ -13,6 +13,15 @@ __extension__ using Wide = __int128;
 
 int64_t quotient_or_zero(int64_t num, int64_t den) { return den == 0 ? 0 : num / den; }
 
+// What the creation ensures of a configured surface; the scales below rely
+// on it (f within the frame, every product inside 64 bits).
+bool deflections_valid(const SurfaceConfig& c) { return c.Cup < 0 && c.Cdown > 0; }
+
+void zero_scales(SurfaceConfig& c) {
+  c.down_bar_num = c.down_den = c.down_defl_num = 0;
+  c.up_bar_num = c.up_den = c.up_defl_num = 0;
+}
+
 void lay_out_vertical(SurfaceConfig& c, int64_t i, int64_t a, int64_t g, int64_t s, int64_t f, int64_t H,
                       int64_t max_cdown, int64_t min_cup) {
   c.col_begin = saturate32(a * i + g * (i - 1));
@@ -45,11 +54,12 @@ void lay_out_gauges(SurfaceTable& surfaces, int32_t W, int32_t H) {
   assert(W >= 0 && H >= 0);
   int64_t max_cdown = std::numeric_limits<int32_t>::min();
   int64_t min_cup = std::numeric_limits<int32_t>::max();
-  bool any_vertical = false;
+  bool any_vertical = false, vertical_valid = true;
   for (int32_t i = left_aileron; i <= right_aileron; ++i) {
     const SurfaceConfig& c = surfaces[i];
     if (c.channel == 0) continue;
     any_vertical = true;
+    vertical_valid = vertical_valid && deflections_valid(c);
     if (c.Cdown > max_cdown) max_cdown = c.Cdown;
     if (c.Cup < min_cup) min_cup = c.Cup;
   }
@@ -64,13 +74,18 @@ void lay_out_gauges(SurfaceTable& surfaces, int32_t W, int32_t H) {
     // divisor would be meaningless. H x max_cdown x 34 can pass 64 bits.
     const Wide den = static_cast<Wide>(max_cdown - min_cup) * 60;
     const Wide num = static_cast<Wide>(h) * max_cdown * 34;
-    const int64_t f = den == 0 ? 0 : static_cast<int64_t>(num / den);
+    // One surface out of its contract breaks the shared scale of them all.
+    const int64_t f = vertical_valid ? static_cast<int64_t>(num / den) : 0;
     for (int32_t i = left_aileron; i <= right_aileron; ++i) {
       if (surfaces[i].channel == 0) continue;
       lay_out_vertical(surfaces[i], i, a, g, s, f, h, max_cdown, min_cup);
+      if (!vertical_valid) zero_scales(surfaces[i]);
     }
   }
-  if (surfaces[rudder].channel != 0) lay_out_rudder(surfaces[rudder], a, g, s, h);
+  if (surfaces[rudder].channel != 0) {
+    lay_out_rudder(surfaces[rudder], a, g, s, h);
+    if (!deflections_valid(surfaces[rudder])) zero_scales(surfaces[rudder]);
+  }
 }
 
 }  // namespace telemetry

@@ -17,8 +17,11 @@ namespace telemetry {
 
 // Fills the geometry fields of every surface whose channel is not 0; the
 // others are left as they are. Expects Cup < 0 < Cdown on configured
-// surfaces, as the creation ensures; a table that breaks this gets zero
-// scales instead of a division by zero.
+// surfaces, as the creation ensures. A table that breaks this still gets its
+// columns and rows, but zero scales (the bar and deflection numerators and
+// denominators), so nothing is drawn from it: every vertical gauge when one
+// vertical surface breaks it (they share one scale), the rudder's when the
+// rudder does.
 void lay_out_gauges(SurfaceTable& surfaces, int32_t W, int32_t H);
 
 }  // namespace telemetry

@@ -152,3 +152,33 @@ TEST(GaugeLayout, HugeParametersAreFormedWideAndSaturate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deflections the creation refuses (Cup >= 0 or Cdown <= 0): the columns and
+// rows as ever, zero scales, and no overflow on the way (the sanitized build
+// traps one). Cup just below Cdown put f at about H x 2^31 x 34 / 60.
+TEST(GaugeLayout, DeflectionsOutOfContractGiveZeroScales) {
+  struct Case {
+    int32_t cup, cdown;
+  };
+  for (const Case c : {Case{INT32_MAX - 1, INT32_MAX}, Case{0, 20}, Case{-20, 0}, Case{5, -5}, Case{INT32_MIN, INT32_MIN}}) {
+    SurfaceTable t = example_table();
+    t[elevator].Cup = c.cup;
+    t[elevator].Cdown = c.cdown;
+    t[rudder].Cup = c.cup;
+    t[rudder].Cdown = c.cdown;
+    SurfaceTable valid = example_table();
+    lay_out_gauges(t, INT32_MAX, INT32_MAX);
+    lay_out_gauges(valid, INT32_MAX, INT32_MAX);
+    for (SurfaceId id : {elevator, rudder}) {
+      const std::array<int32_t, 12> g = geometry(t[id]);
+      EXPECT_EQ((std::array<int32_t, 6>{g[3], g[4], g[5], g[6], g[7], g[8]}), (std::array<int32_t, 6>{}))
+          << id << " Cup " << c.cup << " Cdown " << c.cdown;
+      EXPECT_EQ(t[id].col_begin, valid[id].col_begin);
+      EXPECT_EQ(t[id].row_end, valid[id].row_end);
+    }
+  }
+}
+
+}  // namespace

@@ -89,4 +89,13 @@ constexpr PaddedRead padded_read(int64_t start, int64_t count, int64_t held) {
   return {before, first, inside, rest - inside};
 }
 
+// The pulse decoder times a window in signed 32-bit nanoseconds from its
+// start: a window of more than 2147483647 ns (about 2.15 s; the pulse window
+// at frame rates below about 1 fps) cannot be timed, and is refused.
+constexpr int64_t kMaxWindowNs = 2147483647;
+constexpr bool past_window_clock(int64_t samples, int64_t rate) {
+  // Three seconds or more first: the product below then stays inside 64 bits.
+  return samples >= 3 * rate || samples * 1000000000 / rate > kMaxWindowNs;
+}
+
 }  // namespace base

@@ -77,6 +77,20 @@ sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& so
                              s.ordinal, channel);
 }
 
+void check_frame_period(const std::string& shown, const VideoInfo& vi, int rate, bool doppler) {
+  if (rate <= 0 || vi.fps_numerator <= 0 || vi.fps_denominator <= 0) return;
+  const int64_t samples =
+      doppler ? base::samples_per_frame(rate, vi.fps_numerator, vi.fps_denominator)
+              : base::pulse_window_span(0, rate, vi.fps_numerator, vi.fps_denominator).count;
+  if (!base::past_window_clock(samples, rate)) return;
+  char period[64];
+  std::snprintf(period, sizeof period, "%.6g s (%d/%d fps)", static_cast<double>(vi.fps_denominator) / vi.fps_numerator,
+                vi.fps_numerator, vi.fps_denominator);
+  throw RuntimeFailure("'" + shown + "' has one frame every " + period +
+                       ": a frame's audio window would span more than 2.1 s, longer than the pulse decoder times; "
+                       "frame rates under about 1 fps are not analysed");
+}
+
 AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse use, const AudioOptions& o,
                        const std::string& shows, bool quiet, const std::string& shown) {
   AudioRoute route;
@@ -94,6 +108,8 @@ AudioRoute route_audio(const std::string& path, const PClip& source, AudioUse us
                      (streams.size() == 1 ? "; give 0" : "; give 0 to " + std::to_string(streams.size() - 1)));
   int stream = o.stream.value_or(0);
   int channel = o.channel.value_or(1);
+  check_frame_period(shown.empty() ? path : shown, source->GetVideoInfo(), streams[static_cast<size_t>(stream)].rate,
+                     use == AudioUse::doppler);
   if (o.channel && (*o.channel < 1 || *o.channel > streams[static_cast<size_t>(stream)].channels))
     throw UsageError("--audio-channel " + std::to_string(*o.channel) + ": audio stream " + std::to_string(stream) +
                      " of '" + path + "' has " + plural(streams[static_cast<size_t>(stream)].channels, "channel") +

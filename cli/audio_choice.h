@@ -52,6 +52,11 @@ sig::SurveyPlan survey_plan(const media::AudioStreamInfo& stream, const VideoInf
 sig::ChannelReport survey_audio_channel(const std::string& path, const PClip& source,
                                         const media::AudioStreamInfo& stream, int channel);
 
+// Refuses (RuntimeFailure) a clip whose frame period makes a frame's audio
+// window longer than the pulse decoder times (frame rates under about
+// 1 fps; in Doppler mode, one frame's audio), before any of its audio is read.
+void check_frame_period(const std::string& shown, const VideoInfo& vi, int rate, bool doppler);
+
 // `shows` names what stays empty without a train ("the gauges", "the
 // calibration readout", "the CSV"). Throws UsageError for a stream or
 // channel the input does not have.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/audio_span.h"
+#include "cli/audio_choice.h"
 #include "cli/gauge_file.h"
 #include "cli/inspect_audio.h"
 #include "media/audio_streams.h"
@@ -47,6 +48,7 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown,
   std::vector<int32_t> leads;  // each channel's first analysed frame
   for (const media::AudioStreamInfo& s : media::list_audio_streams(path)) {
     if (s.rate <= 0 || s.channels <= 0) continue;
+    check_frame_period(shown, vi, s.rate, false);
     ToneFindings tone;
     const bool looking = find_tone && !flight.tone;
     std::vector<ChannelFindings> found = inspect_stream(path, vi, s, media::usable_cpus(), looking ? &tone : nullptr);

@@ -55,6 +55,10 @@ AudioWindow size_window(const VideoInfo& vi, bool doppler, int32_t fft_exponent,
     len = spf * (frames + 1);  // always longer than fft_size
     w.lead = static_cast<int32_t>(frames / 2);
   }
+  // A file claiming a frame every hour would otherwise take gigabytes of
+  // window; in Doppler mode one frame's audio is what follows the period.
+  if (base::past_window_clock(doppler ? spf : len, vi.audio_samples_per_second))
+    env->ThrowError("Quorvane: frame rate too low: the audio window would span more than 2.1 seconds");
   if (len > INT32_MAX || len * w.sample_frame_bytes > kMaxWindowBytes) {
     env->ThrowError("Quorvane: audio window too large for this clip's frame rate");
   }

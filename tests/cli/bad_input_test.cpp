@@ -24,7 +24,7 @@ std::string repeat(const std::string& piece, int times) {
 }
 
 struct BadCase {
-  std::string args;  // {in}, {noaudio}, {wav}, {text}, {cut}, {out}, {dir} are replaced
+  std::string args;  // {in}, {noaudio}, {wav}, {text}, {slow}, {cut}, {out}, {dir} are replaced
   int exit_code;
   std::string message;  // the whole line, or a part of it when it starts with "..."
 };
@@ -42,6 +42,8 @@ TEST(BadInput, OneClearLineAndNoOutput) {
   fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v ffv1 " + quote(dir.file("noaudio.mkv")));
   fixture::ffmpeg("-f lavfi -i sine=sample_rate=8000 -t 0.2 " + quote(dir.file("tone.wav")));
   fixture::run("echo 'no video here' > " + quote(dir.file("notes.txt")));
+  fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=1/1000 -f lavfi -i sine=sample_rate=8000 -frames:v 2 -t 2 "
+                  "-c:v ffv1 " + quote(dir.file("slow.mkv")));
   fixture::run("head -c 1500 " + quote(in) + " > " + quote(dir.file("cut.mkv")));
   fixture::run("echo existing > " + quote(dir.file("exists.mkv")));
   // Gauge files, each wrong in one way; the good surface block they share:
@@ -90,6 +92,7 @@ TEST(BadInput, OneClearLineAndNoOutput) {
                                                      {"{noaudio}", quote(dir.file("noaudio.mkv"))},
                                                      {"{wav}", quote(dir.file("tone.wav"))},
                                                      {"{text}", quote(dir.file("notes.txt"))},
+                                                     {"{slow}", quote(dir.file("slow.mkv"))},
                                                      {"{out}", quote(dir.file("out.mkv"))},
                                                      {"{dir}", dir.path()}};
   const std::string ok_surface = " --surface elevator=3,0,-30,30,-400,400";
@@ -97,6 +100,13 @@ TEST(BadInput, OneClearLineAndNoOutput) {
       {"calibrate {dir}/missing.mkv -o {out}", 1,
        "quorvane: cannot open '{dir}/missing.mkv': No such file or directory; check the path"},
       {"calibrate {text} -o {out}", 1, "...it is not a media file FFmpeg can read"},
+      // A frame every 1000 s: refused before a window of 16 million samples is read for each frame.
+      {"calibrate {slow} -o {out}", 1,
+       "quorvane: '{dir}/slow.mkv' has one frame every 1000 s (1/1000 fps): a frame's audio window would span more "
+       "than 2.1 s, longer than the pulse decoder times; frame rates under about 1 fps are not analysed"},
+      {"telemetry {slow}", 1, "...'{dir}/slow.mkv' has one frame every 1000 s"},
+      {"inspect {slow}", 1, "...'{dir}/slow.mkv' has one frame every 1000 s"},
+      {"doppler {slow} -o {out} --ref-bin 85 --fft-exp 12", 1, "...'{dir}/slow.mkv' has one frame every 1000 s"},
       {"calibrate {wav} -o {out}", 1,
        "quorvane: '{dir}/tone.wav' has no video stream; give a file with video (and audio)"},
       // What the module would refuse, or take and draw nothing for, is refused

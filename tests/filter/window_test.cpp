@@ -130,3 +130,36 @@ TEST(Window, ChannelTableStartsAsDocumented) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decoder's 32-bit nanosecond clock bounds the window: two frames at
+// 1 fps fit, slower rates are refused at creation, before any window is
+// made (a file claiming a frame every 1000 s took a gigabyte). In Doppler
+// mode one frame's audio is what follows the frame period.
+TEST(Window, FramePeriodsPastTheClockAreRefused) {
+  struct Case {
+    int fps_num, fps_den, ref_bin;
+    bool refused;
+  };
+  const Case cases[] = {
+      {1, 1, -1, false},    {9, 10, -1, true},  {1, 1000, -1, true}, {1, 5000, -1, true},
+      {1, 2, 100, false},   {1, 3, 100, true},  {1, 1000, 100, true},
+  };
+  for (const Case& c : cases) {
+    host::ScriptEnvironment env;
+    const std::string what = std::to_string(c.fps_num) + "/" + std::to_string(c.fps_den) + " fps, ref_bin " +
+                             std::to_string(c.ref_bin);
+    try {
+      TelemetryOverlay f(clip_with_audio(48000, c.fps_num, c.fps_den, SAMPLE_INT16, 2, 4800), 128, c.ref_bin, 10,
+                         &env);
+      EXPECT_FALSE(c.refused) << what << ": window of " << f.window_len;
+    } catch (const AvisynthError& e) {
+      EXPECT_TRUE(c.refused) << what << ": " << e.what();
+      EXPECT_STREQ(e.what(), "Quorvane: frame rate too low: the audio window would span more than 2.1 seconds")
+          << what;
+    }
+  }
+}
+
+}  // namespace

@@ -86,7 +86,8 @@ void AudioReader::append() {
 
 void AudioReader::restart(int64_t target) {
   seek_target_ = target;
-  from_start_ = target <= rate_ / 2;
+  // Raw times that jump name more than one place: such a file is read from its start.
+  from_start_ = target <= rate_ / 2 || !seeks_by_timestamp(in_.format.get());
   drop_first_ = !from_start_;
   if (from_start_) {
     // Back to the start by opening the stream afresh, not by a seek: a seek
@@ -145,6 +146,9 @@ void AudioReader::read(void* buffer, int64_t start, int64_t count) {
     }
   }
   while (cache_end() < end && decode_more()) {
+    // Decoding a long way forward (from the start of a file that is not
+    // sought in) keeps only what the read needs.
+    trim(start - static_cast<int64_t>(rate_) * kKeepSeconds);
   }
   if (!cache_valid_) return;
   int64_t from = std::max(start, cache_start_);

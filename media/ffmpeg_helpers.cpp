@@ -132,6 +132,7 @@ bool StreamDecoder::receive(AVFrame* frame) {
       avcodec_send_packet(decoder.get(), nullptr);
       continue;
     }
+    times.correct(packet.get());
     // A packet that does not decode (damaged data) is skipped; the next keyframe recovers.
     if (packet->stream_index == stream->index) avcodec_send_packet(decoder.get(), packet.get());
     av_packet_unref(packet.get());
@@ -141,6 +142,7 @@ bool StreamDecoder::receive(AVFrame* frame) {
 void StreamDecoder::restart() {
   avcodec_flush_buffers(decoder.get());
   state = {};
+  times.restart();
 }
 
 void encode(AVCodecContext* encoder, const AVFrame* frame, AVPacket* packet, const PacketSink& sink) {

@@ -15,6 +15,8 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "media/continuous_timestamps.h"
+
 namespace media {
 
 std::string av_error_text(int code);
@@ -99,6 +101,7 @@ struct StreamDecoder {
   CodecContext decoder;
   Packet packet;
   DecodeState state;
+  ContinuousTimestamps times{format.get()};
 };
 
 }  // namespace media

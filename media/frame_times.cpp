@@ -40,7 +40,9 @@ base::FrameTimeline read_frame_timeline(const std::string& path, int video_strea
   const bool clock_jumps = input->iformat->flags & AVFMT_TS_DISCONT;
   const int64_t second = av_rescale_q(1, AVRational{1, 1}, s->time_base);
   Packet packet = make_packet();
+  ContinuousTimestamps times(input.get());
   while (av_read_frame(input.get(), packet.get()) >= 0) {
+    times.correct(packet.get());
     if (packet->stream_index == video_stream) {
       const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
       if (ts == AV_NOPTS_VALUE) return constant;  // nothing to tell the frames' times by

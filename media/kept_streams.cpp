@@ -85,6 +85,7 @@ KeptStreams::KeptStreams(const KeptInput& input, AVFormatContext* output, AVStre
   if (input.variable_rate()) timeline_ = input.timeline;
   cut_ = first_frame != 0 || vi.num_frames != input.frame_count;
   copy_input_ = open_input(path_);
+  copy_times_ = std::make_unique<ContinuousTimestamps>(copy_input_.get());
   pending_ = make_packet();
   AVFormatContext* in = copy_input_.get();
   const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -205,6 +206,7 @@ void KeptStreams::copy_until(int64_t end_us, bool to_the_end, const Mux& mux) {
         copy_done_ = true;
         return;
       }
+      copy_times_->correct(p);
       pending_valid_ = true;
     }
     const Copied* c = p->stream_index >= 0 && p->stream_index < static_cast<int>(copied_.size())

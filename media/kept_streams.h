@@ -60,6 +60,7 @@ class KeptStreams {
   bool cut_;                  // the output holds only some of the input's frames
   int64_t video_start_us_ = 0;  // the input video's first time
   InputFormat copy_input_;    // the demuxer the copied streams are read from
+  std::unique_ptr<ContinuousTimestamps> copy_times_;  // its packets' times, made continuous
   Packet pending_;
   bool pending_valid_ = false;
   bool copy_done_ = false;

@@ -15,7 +15,9 @@ StreamCensus count_streams(AVFormatContext* format, int video_stream, int audio_
   const AVStream* audio = audio_stream >= 0 ? format->streams[audio_stream] : nullptr;
   const int rate = audio ? audio->codecpar->sample_rate : 0;
   Packet packet = make_packet();
+  ContinuousTimestamps times(format);
   while (av_read_frame(format, packet.get()) >= 0) {
+    times.correct(packet.get());
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (ts != AV_NOPTS_VALUE) {
       const AVRational tb = format->streams[packet->stream_index]->time_base;

@@ -66,8 +66,17 @@ void VideoDecoder::reposition(int64_t ts) {
 }
 
 void VideoDecoder::seek(int64_t target, AVFrame* scratch) {
+  const bool by_timestamp = seeks_by_timestamp(in_.format.get());
   if (target <= 0) {
-    reposition(start_pts_);
+    if (by_timestamp) {
+      reposition(start_pts_);
+    } else {
+      // Raw times that jump name more than one place: read afresh from the start.
+      av_frame_unref(pending_.get());
+      pending_number_ = -1;
+      const int index = in_.stream->index;
+      in_ = StreamDecoder(path_, index);
+    }
     next_number_ = 0;  // from the start, frames are numbered by counting
     return;
   }
@@ -76,7 +85,7 @@ void VideoDecoder::seek(int64_t target, AVFrame* scratch) {
   // finally to the start, where counting is exact.
   for (int64_t back = 0;; back = back ? back * 4 : 16) {
     int64_t from = target - back;
-    if (from <= 0) {
+    if (from <= 0 || !by_timestamp) {
       seek(0, scratch);
       int64_t n = 0;
       while (next(scratch, &n)) {

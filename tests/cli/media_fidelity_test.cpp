@@ -352,3 +352,32 @@ TEST(Streams, EveryAudioStreamAndTheDataTrackAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two MPEG-TS recordings joined with cat (the second starting again at the
+// first one's times): every render writes every frame, as ffmpeg copies and
+// transcodes the same file, and a range across the join is written whole.
+TEST(Streams, JoinedTransportStreamsRenderEveryFrame) {
+  TempDir dir;
+  const std::string a = dir.file("a.ts"), b = dir.file("b.ts"), joined = dir.file("joined.ts");
+  for (const std::string& part : {a, b})
+    fixture::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=f=440:r=48000 -t 1 -c:v mpeg2video "
+                    "-c:a mp2 " + quote(part));
+  ASSERT_EQ(fixture::run("cat " + quote(a) + " " + quote(b) + " > " + quote(joined)), 0);
+  for (const char* ext : {"mkv", "mp4", "mov", "nut"}) {
+    const std::string out = dir.file(std::string("out.") + ext);
+    const clitest::Outcome o = clitest::quorvane("calibrate --quiet " + quote(joined) + " -o " + quote(out), dir);
+    EXPECT_EQ(o.exit_code, 0) << ext << "\n" << o.err;
+    EXPECT_EQ(fixture::probe(out, "v:0", "nb_read_frames"), "50") << ext;
+  }
+  const std::string part = dir.file("part.mkv");
+  const clitest::Outcome o =
+      clitest::quorvane("calibrate " + quote(joined) + " -o " + quote(part) + " --frames 20:40", dir);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err.find("damaged"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("ends after"), std::string::npos) << o.err;
+  EXPECT_EQ(fixture::probe(part, "v:0", "nb_read_frames"), "21");
+}
+
+}  // namespace

@@ -235,3 +235,52 @@ TEST(SourceClip, TruncatedFileReportsWhereItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two MPEG-TS recordings joined with cat, as cameras and recorders split one:
+// the second starts again at the first one's times (or, with an offset, leaps
+// far ahead). The clip runs on across the join as one recording: every
+// frame, in any order of requests, is the one ffmpeg decodes there, and the
+// audio runs on too.
+TEST(SourceClip, JoinedTransportStreamsRunOnAcrossTheJoin) {
+  for (const char* second_offset : {"", "-output_ts_offset 100 "}) {
+    TempDir dir;
+    const std::string a = dir.file("a.ts"), b = dir.file("b.ts"), joined = dir.file("joined.ts");
+    fixture::ffmpeg("-f lavfi -i testsrc=size=32x24:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 "
+                    "-c:v mpeg2video -g 12 -c:a mp2 " + fixture::quote(a));
+    fixture::ffmpeg("-f lavfi -i smptebars=size=32x24:rate=25 -f lavfi -i sine=frequency=900:sample_rate=48000 -t 1 "
+                    "-c:v mpeg2video -g 12 -c:a mp2 " + std::string(second_offset) + fixture::quote(b));
+    ASSERT_EQ(fixture::run("cat " + fixture::quote(a) + " " + fixture::quote(b) + " > " + fixture::quote(joined)), 0);
+    // Each frame as the segment alone gives it.
+    std::vector<std::string> want;
+    for (const std::string& part : {a, b}) {
+      Handle<media::SourceClip> alone = media::SourceClip::open(part);
+      ASSERT_EQ(alone->GetVideoInfo().num_frames, 25);
+      for (int n = 0; n < 25; ++n) want.push_back(checksum(*alone->GetFrame(n, nullptr)));
+    }
+    Handle<media::SourceClip> clip = media::SourceClip::open(joined);
+    const VideoInfo& vi = clip->GetVideoInfo();
+    EXPECT_EQ(vi.num_frames, 50) << second_offset;
+    EXPECT_EQ(vi.fps_numerator, 25);
+    EXPECT_EQ(vi.fps_denominator, 1);
+    EXPECT_FALSE(clip->timeline().variable()) << second_offset;
+    for (int n : {0, 1, 24, 25, 26, 49, 30, 3, 40, 27, 12, 48})
+      EXPECT_TRUE(checksum(*clip->GetFrame(n, nullptr)) == want[static_cast<size_t>(n)]) << second_offset << "frame " << n;
+    // Two seconds of audio, the second tone in the second one, read in any order.
+    EXPECT_NEAR(static_cast<double>(vi.num_audio_samples), 96000.0, 2400.0) << second_offset;
+    auto crossings = [&](int64_t start) {
+      std::vector<int16_t> s(4800);
+      clip->GetAudio(s.data(), start, 4800, nullptr);
+      int n = 0;
+      for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+      return n;  // two a period: 440 Hz gives 88 in 0.1 s, 900 Hz 180
+    };
+    for (int64_t start : {int64_t{72000}, int64_t{12000}, int64_t{86000}, int64_t{36000}}) {
+      const int want = start >= 48000 ? 180 : 88;
+      EXPECT_NEAR(crossings(start), want, 4) << second_offset << "audio at " << start;
+    }
+  }
+}
+
+}  // namespace

@@ -49,10 +49,10 @@ FlightAnalysis analyse_flight(const std::string& path, const std::string& shown,
   for (const media::AudioStreamInfo& s : media::list_audio_streams(path)) {
     if (s.rate <= 0 || s.channels <= 0) continue;
     check_frame_period(shown, vi, s.rate, false);
-    ToneFindings tone;
-    const bool looking = find_tone && !flight.tone;
-    std::vector<ChannelFindings> found = inspect_stream(path, vi, s, media::usable_cpus(), looking ? &tone : nullptr);
-    if (tone.channel > 0) flight.tone = read_flight_tone(tone, s.ordinal, vi, media::usable_cpus());
+    const bool looking = find_tone && flight.tone_stream < 0;
+    std::vector<ChannelFindings> found =
+        inspect_stream(path, vi, s, media::usable_cpus(), looking ? &flight.tone_found : nullptr);
+    if (looking && flight.tone_found.channel > 0) flight.tone_stream = s.ordinal;
     // The frames held are those from the pulse window's lead on.
     const auto lead = static_cast<int32_t>(base::pulse_window_lead(s.rate, vi.fps_numerator, vi.fps_denominator));
     for (int c = 1; c <= s.channels; ++c) {

@@ -34,7 +34,9 @@ struct FlightAnalysis {
   std::vector<sig::FrameDecode> frames;
   // When asked for: the first channel, in stream and channel order, that
   // carries a steady tone and no train, with its Doppler readout.
-  std::optional<FlightTone> tone;
+  int tone_stream = -1;
+  ToneFindings tone_found;
+  std::optional<FlightTone> tone;  // read_flight_tone(tone_found, ...), when the caller makes it
 };
 
 // Frames decoded from frame `first` on, tallied by the one rule of a decoded frame.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "base/speed_of_sound.h"
@@ -19,9 +20,9 @@ namespace {
 
 // Frames first..last of the readout, each transform from the kept samples
 // (silence past their end).
-void read_peaks(const FlightTone& tone, const std::vector<int16_t>& samples, const filter::AudioWindow& w,
-                const VideoInfo& vi, int first, int last, std::vector<int32_t>& peak) {
-  const int32_t size = int32_t{1} << tone.fft_exp;
+void read_peaks(const std::vector<int16_t>& samples, const filter::AudioWindow& w, const VideoInfo& vi, int32_t fft_exp,
+                int32_t ref_bin, int first, int last, std::vector<int32_t>& peak) {
+  const int32_t size = int32_t{1} << fft_exp;
   doppler::PeakSearcher searcher(size);
   std::vector<int16_t> window(static_cast<size_t>(size));
   for (int n = first; n <= last; ++n) {
@@ -31,7 +32,40 @@ void read_peaks(const FlightTone& tone, const std::vector<int16_t>& samples, con
       window[static_cast<size_t>(i)] = at >= 0 && at < static_cast<int64_t>(samples.size()) ? samples[static_cast<size_t>(at)] : 0;
     }
     const base::WindowSamples view{reinterpret_cast<const uint8_t*>(window.data()), size, 2, 0, true};
-    peak[static_cast<size_t>(n)] = searcher.search(view, tone.ref_bin).peak;
+    peak[static_cast<size_t>(n)] = searcher.search(view, ref_bin).peak;
+  }
+}
+
+// The readout of every frame of `vi` with `ref_bin`, on up to `threads` threads.
+std::vector<int32_t> readout(const ToneFindings& found, const VideoInfo& vi, int32_t fft_exp, int32_t ref_bin,
+                             int threads) {
+  // The module's window for a clip of this rate: one channel, as the command gives it.
+  VideoInfo one = vi;
+  one.audio_samples_per_second = found.rate;
+  one.nchannels = 1;
+  one.sample_type = SAMPLE_INT16;
+  host::ScriptEnvironment env;
+  const filter::AudioWindow w = filter::size_window(one, true, fft_exp, &env);
+  const int frames = std::max(vi.num_frames, 0);
+  std::vector<int32_t> peak(static_cast<size_t>(frames), ref_bin);
+  const int first = std::min(w.lead, frames);
+  const int count = frames - first;
+  const int workers = std::clamp(threads, 1, std::max(count / 64, 1));
+  std::vector<std::jthread> pool;
+  for (int k = 0; k < workers; ++k) {
+    const int a = first + static_cast<int>(int64_t{count} * k / workers);
+    const int b = first + static_cast<int>(int64_t{count} * (k + 1) / workers) - 1;
+    pool.emplace_back([&, a, b] { read_peaks(found.samples, w, one, fft_exp, ref_bin, a, b, peak); });
+  }
+  pool.clear();  // joins
+  return peak;
+}
+
+std::optional<int32_t> bin_near(double hz, int rate, int32_t fft_exp) {
+  try {
+    return reference_bin(hz, rate, fft_exp).bin;
+  } catch (const UsageError&) {
+    return std::nullopt;  // no bin of the transform stands near it
   }
 }
 
@@ -42,13 +76,22 @@ FlightTone read_flight_tone(const ToneFindings& found, int stream, const VideoIn
   tone.stream = stream;
   tone.channel = found.channel;
   tone.rate = found.rate;
+  tone.fft_exp = std::clamp(static_cast<int32_t>(std::lround(std::log2(found.rate / 6.0))), 8, 16);
   const std::vector<int16_t>& samples = found.samples;
 
-  std::vector<float> heard(samples.size());
-  const float scale = found.eight_bit ? 1.0f / 128.0f : 1.0f / 32768.0f;
-  for (size_t i = 0; i < samples.size(); ++i) heard[i] = static_cast<float>(samples[i]) * scale;
-  tone.flyby = flyby::analyse_flyby(heard, found.rate, 0.0, base::kSpeedOfSound);
-  heard = {};
+  // The readout with the survey's frequency is made while the fly-by is
+  // analysed: for a steady note it is the one kept.
+  const std::optional<int32_t> guess_bin = bin_near(found.hz, found.rate, tone.fft_exp);
+  std::vector<int32_t> guess;
+  {
+    std::jthread guessing;
+    if (guess_bin)
+      guessing = std::jthread([&] { guess = readout(found, vi, tone.fft_exp, *guess_bin, std::max(threads - 1, 1)); });
+    std::vector<float> heard(samples.size());
+    const float scale = found.eight_bit ? 1.0f / 128.0f : 1.0f / 32768.0f;
+    for (size_t i = 0; i < samples.size(); ++i) heard[i] = static_cast<float>(samples[i]) * scale;
+    tone.flyby = flyby::analyse_flyby(heard, found.rate, 0.0, base::kSpeedOfSound);
+  }
 
   char text[200];
   const double seconds = static_cast<double>(samples.size()) / std::max(found.rate, 1);
@@ -63,37 +106,10 @@ FlightTone read_flight_tone(const ToneFindings& found, int stream, const VideoIn
   }
   tone.reference = text;
 
-  tone.fft_exp = std::clamp(static_cast<int32_t>(std::lround(std::log2(found.rate / 6.0))), 8, 16);
-  try {
-    tone.ref_bin = reference_bin(tone.ref_hz, found.rate, tone.fft_exp).bin;
-  } catch (const UsageError&) {
-    return tone;  // no bin of the transform stands near it: no readout
-  }
-
-  // The module's window for a clip of this rate: one channel, as the command gives it.
-  VideoInfo one = vi;
-  one.audio_samples_per_second = found.rate;
-  one.nchannels = 1;
-  one.sample_type = SAMPLE_INT16;
-  host::ScriptEnvironment env;
-  const filter::AudioWindow w = filter::size_window(one, true, tone.fft_exp, &env);
-  const int frames = std::max(vi.num_frames, 0);
-  tone.peak.assign(static_cast<size_t>(frames), tone.ref_bin);
-  const int first = std::min(w.lead, frames);
-  const int count = frames - first;
-  const int workers = std::clamp(threads, 1, std::max(count / 64, 1));
-  if (workers == 1) {
-    if (count > 0) read_peaks(tone, samples, w, one, first, frames - 1, tone.peak);
-    return tone;
-  }
-  {
-    std::vector<std::jthread> pool;
-    for (int k = 0; k < workers; ++k) {
-      const int a = first + static_cast<int>(int64_t{count} * k / workers);
-      const int b = first + static_cast<int>(int64_t{count} * (k + 1) / workers) - 1;
-      pool.emplace_back([&, a, b] { read_peaks(tone, samples, w, one, a, b, tone.peak); });
-    }
-  }
+  const std::optional<int32_t> bin = bin_near(tone.ref_hz, found.rate, tone.fft_exp);
+  if (!bin) return tone;  // no readout
+  tone.ref_bin = *bin;
+  tone.peak = bin == guess_bin ? std::move(guess) : readout(found, vi, tone.fft_exp, tone.ref_bin, threads);
   return tone;
 }
 

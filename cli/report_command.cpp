@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "cli/argument_checks.h"
@@ -26,6 +27,7 @@
 #include "host/script_environment.h"
 #include "media/audio_streams.h"
 #include "media/output_file.h"
+#include "media/parallel_bands.h"
 #include "media/source_clip.h"
 #include "media/still_image.h"
 #include "telemetry/channel_table.h"
@@ -136,7 +138,13 @@ void write_report(const ReportOptions& o, const InputPath& input) {
                        "--config for thumbnails without gauges");
   }
   const std::string chartjs = read_chartjs();
-  const FlightAnalysis flight = analyse_flight(input.path(), input.shown(), true);
+  FlightAnalysis flight = analyse_flight(input.path(), input.shown(), true);
+  // The tone's analysis runs while the thumbnails are decoded.
+  std::future<FlightTone> tone;
+  if (flight.tone_stream >= 0)
+    tone = std::async(std::launch::async, [&flight] {
+      return read_flight_tone(flight.tone_found, flight.tone_stream, flight.vi, media::usable_cpus());
+    });
 
   ReportContent content;
   content.flight = &flight;
@@ -145,6 +153,8 @@ void write_report(const ReportOptions& o, const InputPath& input) {
   // Without audio the module draws nothing but refuses: the pictures alone.
   const bool gauges = file && !flight.inspection.audio.empty();
   content.thumbnails = thumbnails(o, input.path(), flight, gauges ? &*file : nullptr);
+  if (tone.valid()) flight.tone = tone.get();
+  flight.tone_found = {};
   content.thumbnails_note = gauges ? "The gauges are those of " + o.config + "."
                             : file ? "No gauges: the input has no audio."
                                    : "";

@@ -19,7 +19,9 @@
 //     value, a ramp and a step are kept, one frame a bump pulled aside is not.
 // The stretch is then written as the ideal two-level train, its edges linear
 // ramps crossing the midpoint at those times, so the decoder's fixed
-// threshold and its interpolation find them with sub-sample precision.
+// threshold and its interpolation find them with sub-sample precision. The
+// search for the pulses is pulse_search.h, the repair of their chain by the
+// frames around chain_repair.h, the ideal train ideal_train.h.
 //
 // Only a stretch whose samples stray from that ideal train further than the
 // noise can explain is rebuilt: see kStrayNoise and kStrayFloor. A clean
@@ -30,36 +32,13 @@
 #include <cstdint>
 #include <span>
 
+#include "signal/ideal_train.h"
 #include "signal/train_detect.h"
 #include "signal/transitions.h"
 #include "signal/two_levels.h"
 
 namespace sig {
 
-// The structure still tells the pulses where the levels drown in the
-// codec's noise (their spread 40 % of the swing); beyond that the stretch's
-// own levels are not used, only those the train showed elsewhere (ev's).
-constexpr double kDrownedSpread = 2.5;
-constexpr double kContextUs = 60.0;  // levels beside a pulse or an edge are measured over this
-constexpr double kEdgeSkipUs = 45.0;  // half an edge: left out of the levels beside it
-constexpr double kMinPulseScore = 0.1;  // of the swing: a weaker box is no candidate at all
-// What a pulse costs the chain: a weaker one is taken only where the frame
-// needs it. Real pulses through the worst codec here score 0.9 (median),
-// the codec's bumps 0.35 at their 99th percentile.
-constexpr double kPulseCost = 0.3;
-// The median level inside the chain's pulses and between them lie within
-// this fraction of the swing from the stretch's two levels.
-constexpr double kLevelAgreement = 0.15;
-// A pulse further than kMendUs from where the frames next to it put it,
-// when they agree within kNeighbourUs (sticks moving no faster than that in
-// two frames), is taken from a candidate there: within half their
-// disagreement and kMendSlackUs (see mend_by_neighbours).
-constexpr double kMendUs = 150.0;
-constexpr double kNeighbourUs = 150.0;
-constexpr double kMendSlackUs = 60.0;
-// A pulse's two edges agree on its start within this (microseconds).
-constexpr double kEdgeAgreement = 20.0;
-constexpr double kRebuiltRampUs = 60.0;  // each rebuilt edge's ramp (3 samples or more)
 // A stretch is rebuilt when a sample away from the edges strays from its
 // level by more than kStrayNoise times the sample-to-sample noise and by more
 // than kStrayFloor of the swing. Gaussian noise of any strength stays under

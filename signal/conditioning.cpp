@@ -40,6 +40,86 @@ ConditioningCounts condition_pulse_train(std::span<const int32_t> raw, int32_t r
 
 namespace {
 
+// How far a codec's noise may take the samples before they are pulled back:
+// overshoot beyond `top` and `bottom`, excursions toward the other level.
+struct Reach {
+  int32_t top = 0, bottom = 0;
+  double up = 0.0, down = 0.0;  // of the swing, from the low level: an excursion from low reaching `up` is far
+  double noise = 0.0;           // of the swing: what the noise around a level explains on a single sample
+
+  bool far(const Excursion& e) const {
+    const bool single = e.first == e.last;
+    const double u = single ? std::max(up, noise) : up;
+    const double d = single ? std::min(down, 1.0 - noise) : down;
+    return e.from_low ? e.reach >= u : e.reach <= d;
+  }
+};
+
+Reach reach_of(const TwoLevels& lv) {
+  Reach r;
+  const double swing = lv.swing();
+  const double margin = std::max(kOvershootFraction * swing, kOvershootNoise * lv.noise);
+  r.top = static_cast<int32_t>(std::floor(lv.high + margin));
+  r.bottom = static_cast<int32_t>(std::ceil(lv.low - margin));
+  // Where the codec's noise is strong the margin is wide, and overshoot
+  // inside it still drags the decoder's threshold (the midpoint of the
+  // extremes) toward one level: an excursion is far once it comes within
+  // kThresholdMargin of that threshold, even short of kReachFraction.
+  const double threshold = lv.fraction(0.5 * (static_cast<double>(std::max(lv.min, r.bottom)) + std::min(lv.max, r.top)));
+  r.up = std::clamp(threshold - kThresholdMargin, 0.0, kReachFraction);
+  r.down = std::clamp(threshold + kThresholdMargin, 1.0 - kReachFraction, 1.0);
+  // Strong white noise reaches that far on a single sample now and then; a
+  // codec's bump, band-limited, spans more. A single sample is far only
+  // beyond what the noise around its level explains.
+  r.noise = swing > 0 ? kExcursionNoise * lv.noise / swing : 0.0;
+  return r;
+}
+
+// Far excursions and clusters of passages pulled to one side: no further
+// toward the other level than the band's edge, nor than kThresholdMargin
+// short of the decoder's threshold.
+void pull_to_levels(const TwoLevels& lv, const Reach& r, const Passages& p, const std::vector<Cluster>& clusters,
+                    std::span<int32_t> out, ConditioningCounts& counts) {
+  const double swing = lv.swing();
+  const auto band = static_cast<int32_t>(kBandFraction * swing);
+  const int32_t low_edge = std::min(lv.low + band, static_cast<int32_t>(std::floor(lv.low + r.up * swing)));
+  const int32_t high_edge = std::max(lv.high - band, static_cast<int32_t>(std::ceil(lv.low + r.down * swing)));
+  auto to_low = [&](int32_t i) { out[i] = std::min(out[i], low_edge); };
+  auto to_high = [&](int32_t i) { out[i] = std::max(out[i], high_edge); };
+
+  for (const Excursion& e : p.excursions) {
+    if (!r.far(e)) continue;
+    ++counts.excursions;
+    for (int32_t i = e.first; i <= e.last; ++i) e.from_low ? to_low(i) : to_high(i);
+  }
+
+  for (const Cluster& c : clusters) {
+    ++counts.ringing;
+    const Transition& first = p.transitions[c.first];
+    const Transition& last = p.transitions[c.last];
+    const bool starts_low = first.rising;
+    if (c.kept < 0) {
+      for (int32_t i = first.leave + 1; i < last.arrive; ++i) starts_low ? to_low(i) : to_high(i);
+      continue;
+    }
+    const Transition& kept = p.transitions[c.kept];
+    for (int32_t i = first.leave + 1; i <= kept.leave; ++i) starts_low ? to_low(i) : to_high(i);
+    for (int32_t i = kept.arrive; i < last.arrive; ++i) starts_low ? to_high(i) : to_low(i);
+  }
+}
+
+// The pulls stay inside [lv.min, lv.max], so there is nothing to clamp where
+// the extremes lie inside the margin (most pieces).
+void clamp_overshoot(const TwoLevels& lv, const Reach& r, std::span<int32_t> out, ConditioningCounts& counts) {
+  if (lv.max <= r.top && lv.min >= r.bottom) return;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] > r.top || out[i] < r.bottom) {
+      out[i] = std::clamp(out[i], r.bottom, r.top);
+      ++counts.clamped;
+    }
+  }
+}
+
 ConditioningCounts condition_levels(std::span<const int32_t> in, int32_t rate, std::span<int32_t> out,
                                     const TrainEvidence* known, Coding coding) {
   std::copy(in.begin(), in.end(), out.begin());
@@ -65,77 +145,23 @@ ConditioningCounts condition_levels(std::span<const int32_t> in, int32_t rate, s
   // train's rules (a glitch the transmitter sent), and is not rebuilt.
   // A codec's overshoot beside frames of the wrong count is as good a sign:
   // a lossless recording has no overshoot, and keeps its glitches.
-  const double swing = lv.swing();
-  const double margin = std::max(kOvershootFraction * swing, kOvershootNoise * lv.noise);
-  const auto top = static_cast<int32_t>(std::floor(lv.high + margin));
-  const auto bottom = static_cast<int32_t>(std::ceil(lv.low - margin));
-  // Where the codec's noise is strong the margin is wide, and overshoot
-  // inside it still drags the decoder's threshold (the midpoint of the
-  // extremes) toward one level: an excursion is far once it comes within
-  // kThresholdMargin of that threshold, even short of kReachFraction.
-  const double threshold = lv.fraction(0.5 * (static_cast<double>(std::max(lv.min, bottom)) + std::min(lv.max, top)));
-  const double reach_up = std::clamp(threshold - kThresholdMargin, 0.0, kReachFraction);
-  const double reach_down = std::clamp(threshold + kThresholdMargin, 1.0 - kReachFraction, 1.0);
-  // Strong white noise reaches that far on a single sample now and then; a
-  // codec's bump, band-limited, spans more. A single sample is far only
-  // beyond what the noise around its level explains.
-  const double noise_reach = swing > 0 ? kExcursionNoise * lv.noise / swing : 0.0;
-  auto far = [&](const Excursion& e) {
-    const bool single = e.first == e.last;
-    const double up = single ? std::max(reach_up, noise_reach) : reach_up;
-    const double down = single ? std::min(reach_down, 1.0 - noise_reach) : reach_down;
-    return e.from_low ? e.reach >= up : e.reach <= down;
-  };
+  const Reach reach = reach_of(lv);
   const std::vector<Transition> real = real_transitions(p.transitions, clusters);
   const TrainEvidence ev = train_evidence(lv, real, rate);
   const TrainEvidence& shape = shape_known ? *known : ev;
   const bool odd_frames = ev.other_frames > 0 || (ev.frames > 0 && ev.channel_count != shape.channel_count);
-  const bool ambiguous = !clusters.empty() || std::any_of(p.excursions.begin(), p.excursions.end(), far) ||
-                         ((lv.max > top || lv.min < bottom) && odd_frames);
+  const bool overshoot = lv.max > reach.top || lv.min < reach.bottom;
+  const bool ambiguous = !clusters.empty() ||
+                         std::any_of(p.excursions.begin(), p.excursions.end(),
+                                     [&reach](const Excursion& e) { return reach.far(e); }) ||
+                         (overshoot && odd_frames);
   if (ev.frames + ev.other_frames < 1) {
     if (ambiguous) return rebuild_only();
     return counts;  // not a train: leave it be
   }
   counts.train = true;
-
-  const auto band = static_cast<int32_t>(kBandFraction * swing);
-  // Pull a sample to one side: no further toward the other level than the
-  // band's edge, nor than kThresholdMargin short of the decoder's threshold.
-  const int32_t low_edge = std::min(lv.low + band, static_cast<int32_t>(std::floor(lv.low + reach_up * swing)));
-  const int32_t high_edge = std::max(lv.high - band, static_cast<int32_t>(std::ceil(lv.low + reach_down * swing)));
-  auto to_low = [&](int32_t i) { out[i] = std::min(out[i], low_edge); };
-  auto to_high = [&](int32_t i) { out[i] = std::max(out[i], high_edge); };
-
-  for (const Excursion& e : p.excursions) {
-    if (!far(e)) continue;
-    ++counts.excursions;
-    for (int32_t i = e.first; i <= e.last; ++i) e.from_low ? to_low(i) : to_high(i);
-  }
-
-  for (const Cluster& c : clusters) {
-    ++counts.ringing;
-    const Transition& first = p.transitions[c.first];
-    const Transition& last = p.transitions[c.last];
-    const bool starts_low = first.rising;
-    if (c.kept < 0) {
-      for (int32_t i = first.leave + 1; i < last.arrive; ++i) starts_low ? to_low(i) : to_high(i);
-      continue;
-    }
-    const Transition& kept = p.transitions[c.kept];
-    for (int32_t i = first.leave + 1; i <= kept.leave; ++i) starts_low ? to_low(i) : to_high(i);
-    for (int32_t i = kept.arrive; i < last.arrive; ++i) starts_low ? to_high(i) : to_low(i);
-  }
-
-  // The pulls above stay inside [lv.min, lv.max], so there is nothing to
-  // clamp where the extremes lie inside the margin (most pieces).
-  if (lv.max > top || lv.min < bottom) {
-    for (size_t i = 0; i < out.size(); ++i) {
-      if (out[i] > top || out[i] < bottom) {
-        out[i] = std::clamp(out[i], bottom, top);
-        ++counts.clamped;
-      }
-    }
-  }
+  pull_to_levels(lv, reach, p, clusters, out, counts);
+  clamp_overshoot(lv, reach, out, counts);
 
   // A stretch the codec made ambiguous is rebuilt from the raw samples
   // wherever it strays from the ideal train (pulse_rebuild.h): even where

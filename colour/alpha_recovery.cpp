@@ -4,19 +4,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "colour/pixel_words.h"
+
 namespace colour {
 
 namespace {
-
-uint32_t load(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-constexpr uint32_t kColour = 0x00FFFFFF;  // the three channels; the fourth byte is not part of a render
 
 // The alpha that one channel measures: 255 - (over white - over black). A
 // blend never makes the white render darker than the black one, but a
@@ -28,14 +20,14 @@ int channel_alpha(int black, int white) { return std::clamp(255 - (white - black
 void recover_alpha_row(const uint8_t* over_black, const uint8_t* over_white, uint8_t* out, int width) {
   assert(width >= 0);
   for (int x = 0; x < width; ++x) {
-    const uint32_t b = load(over_black + 4 * x) & kColour;
-    const uint32_t w = load(over_white + 4 * x) & kColour;
-    if (b == 0 && w == kColour) {  // untouched: most of a frame
-      store(out + 4 * x, 0);
+    const uint32_t b = load_pixel(over_black + 4 * x) & kColourBits;
+    const uint32_t w = load_pixel(over_white + 4 * x) & kColourBits;
+    if (b == 0 && w == kColourBits) {  // untouched: most of a frame
+      store_pixel(out + 4 * x, 0);
       continue;
     }
     if (b == w) {  // drawn as a whole word, as the bars are
-      store(out + 4 * x, b | 0xFF000000u);
+      store_pixel(out + 4 * x, b | 0xFF000000u);
       continue;
     }
     int a[3], black[3];
@@ -47,7 +39,7 @@ void recover_alpha_row(const uint8_t* over_black, const uint8_t* over_white, uin
     // of the one share can differ by a level; the middle one is the share.
     const int alpha = std::max(std::min(a[0], a[1]), std::min(std::max(a[0], a[1]), a[2]));
     if (alpha == 0) {
-      store(out + 4 * x, 0);
+      store_pixel(out + 4 * x, 0);
       continue;
     }
     uint32_t v = static_cast<uint32_t>(alpha) << 24;
@@ -58,7 +50,7 @@ void recover_alpha_row(const uint8_t* over_black, const uint8_t* over_white, uin
       const int straight = std::min(255, (black[c] * 255 + alpha / 2) / alpha);
       v |= static_cast<uint32_t>(straight) << (8 * c);
     }
-    store(out + 4 * x, v);
+    store_pixel(out + 4 * x, v);
   }
 }
 

@@ -5,19 +5,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "colour/pixel_words.h"
+
 namespace compose {
 
 namespace {
 
-uint32_t load(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-constexpr uint32_t kColour = 0x00FFFFFF;  // the three channels; the fourth byte is not part of a render
+using colour::kColourBits;
+using colour::load_pixel;
+using colour::store_pixel;
 
 uint64_t load_pair(const uint8_t* p) {
   uint64_t v;
@@ -62,15 +58,15 @@ void lay_drawing_row(const uint8_t* over_black, const uint8_t* over_white, uint8
       x += 3;
       continue;
     }
-    const uint32_t b = load(over_black + 4 * x) & kColour;
-    const uint32_t w = load(over_white + 4 * x) & kColour;
-    if (b == 0 && w == kColour) continue;  // nothing drawn
-    const uint32_t p = load(picture + 4 * x);
+    const uint32_t b = load_pixel(over_black + 4 * x) & kColourBits;
+    const uint32_t w = load_pixel(over_white + 4 * x) & kColourBits;
+    if (b == 0 && w == kColourBits) continue;  // nothing drawn
+    const uint32_t p = load_pixel(picture + 4 * x);
     if (b == w && opacity == kOpaque) {  // a bar: its colour, whatever lies under it
-      store(picture + 4 * x, b | (p & ~kColour));
+      store_pixel(picture + 4 * x, b | (p & ~kColourBits));
       continue;
     }
-    uint32_t v = p & ~kColour;
+    uint32_t v = p & ~kColourBits;
     for (int c = 0; c < 3; ++c) {
       const int pc = static_cast<int>((p >> (8 * c)) & 0xFF);
       int d = b == w ? static_cast<int>((b >> (8 * c)) & 0xFF)
@@ -79,7 +75,7 @@ void lay_drawing_row(const uint8_t* over_black, const uint8_t* over_white, uint8
       if (opacity != kOpaque) d = (pc * (kOpaque - opacity) + d * opacity + kOpaque / 2) >> 8;
       v |= static_cast<uint32_t>(d) << (8 * c);
     }
-    store(picture + 4 * x, v);
+    store_pixel(picture + 4 * x, v);
   }
 }
 
@@ -87,9 +83,9 @@ void fade_alpha_row(uint8_t* row, int width, int opacity) {
   assert(width >= 0 && opacity >= 0 && opacity <= kOpaque);
   if (opacity == kOpaque) return;
   for (int x = 0; x < width; ++x) {
-    const uint32_t v = load(row + 4 * x);
+    const uint32_t v = load_pixel(row + 4 * x);
     const uint32_t alpha = ((v >> 24) * static_cast<uint32_t>(opacity) + kOpaque / 2) >> 8;
-    store(row + 4 * x, alpha == 0 ? 0 : (v & kColour) | alpha << 24);
+    store_pixel(row + 4 * x, alpha == 0 ? 0 : (v & kColourBits) | alpha << 24);
   }
 }
 

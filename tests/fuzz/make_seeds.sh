@@ -79,6 +79,40 @@ text_seed('centred', 40, 30, 96, [(160, 120, 1)], '-30')
 text_seed('negative_height', 24, 16, -60, [(-20, 40, 0), (100, 300, 1), (0, 0, 2)], 'Doppler 85 12.3 m/s')
 PY
 
+# The frame-by-frame decode: flags (1: lossy), the rate, the frame rate's
+# index, where the run is cut, then 16-bit samples: eight channels of a 20 ms
+# train with 400 us pulses, and some noise.
+mkdir -p frame_decode_fuzz gauge_file_fuzz
+python3 - <<'PY'
+import struct, random
+def train(rate, seconds, swing, noise, seed):
+    random.seed(seed)
+    widths = [1100, 1520, 1900, 1300, 1700, 1520, 1450, 1600]
+    edges = [0.0]
+    for w in widths: edges.append(edges[-1] + w * 1e-6)
+    out = bytearray()
+    for i in range(int(rate * seconds)):
+        t = (i / rate) % 0.02
+        high = any(e <= t < e + 0.0004 for e in edges)
+        v = (swing if high else -swing) + int(random.gauss(0, noise))
+        out += struct.pack('<h', max(-32768, min(32767, v)))
+    return out
+def frame_seed(name, flags, rate, fps_index, cut, samples):
+    open('frame_decode_fuzz/' + name, 'wb').write(struct.pack('<BIBB', flags, rate - 4000, fps_index, cut) + samples)
+frame_seed('clean_48k_25', 0, 48000, 0, 3, train(48000, 0.3, 9000, 0, 1))
+frame_seed('noisy_lossy_44k_ntsc', 1, 44100, 1, 5, train(44100, 0.3, 6000, 900, 2))
+frame_seed('quiet_16k_60', 0, 16000, 5, 2, train(16000, 0.25, 300, 20, 3))
+# The gauge file: flags 0 and a file, or 1, stream, channel, servos (count,
+# then low and high offsets) and an input name.
+good = ('text_size = 96\naudio_stream = 0\naudio_channel = 1\n\n[[surface]]\nname = "elevator"\nchannel = 2\n'
+        'centre = -20\ncup = -20\ncdown = 20\nup_end = -520\ndown_end = 480\n')
+open('gauge_file_fuzz/good', 'wb').write(b'\0' + good.encode())
+open('gauge_file_fuzz/dotted', 'wb').write(b'\0' + b'a.b.c = 1\n[x.y]\nz = [1, [2, {q = 3}]]\n')
+servos = struct.pack('<B', 3) + struct.pack('<hhhhhh', -480, 470, -310, 305, -500, 500)
+open('gauge_file_fuzz/start_latin1', 'wb').write(struct.pack('<BBB', 1, 1, 1) + servos + b'caf\xe9\nflight.mp4')
+open('gauge_file_fuzz/start_quotes', 'wb').write(struct.pack('<BBB', 1, 0, 0) + servos + b"it's \"here\"\r\x01.mkv")
+PY
+
 # Small media files: the containers and codecs cameras and editors write.
 ff() { ffmpeg -nostdin -v error -y "$@"; }
 src=(-f lavfi -i testsrc=size=16x16:rate=10 -f lavfi -i sine=r=8000)

@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const auto s = static_cast<int16_t>(window[i]);
       std::memcpy(&bytes[2 * i], &s, 2);
     }
-    telemetry::decode_pulse_train(base::WindowSamples{bytes.data(), span.count > INT32_MAX ? 0 : static_cast<int32_t>(span.count), 2, 0, true},
-                                  rate, table);
+    const base::WindowSamples view{bytes.data(), static_cast<int32_t>(window.size()), 2, 0, true};
+    telemetry::decode_pulse_train(view, rate, table);
     const sig::FrameDecode module = sig::frame_decode(table);
     const sig::FrameDecode& ours = decoded[static_cast<size_t>(f - first)];
     if (module.channel_count < -2 || module.channel_count > telemetry::kMaxDecodedChannels)

@@ -266,7 +266,8 @@ TEST(SourceClip, JoinedTransportStreamsRunOnAcrossTheJoin) {
     EXPECT_EQ(vi.fps_denominator, 1);
     EXPECT_FALSE(clip->timeline().variable()) << second_offset;
     for (int n : {0, 1, 24, 25, 26, 49, 30, 3, 40, 27, 12, 48})
-      EXPECT_TRUE(checksum(*clip->GetFrame(n, nullptr)) == want[static_cast<size_t>(n)]) << second_offset << "frame " << n;
+      EXPECT_TRUE(checksum(*clip->GetFrame(n, nullptr)) == want[static_cast<size_t>(n)])
+          << second_offset << "frame " << n;
     // Two seconds of audio, the second tone in the second one, read in any order.
     EXPECT_NEAR(static_cast<double>(vi.num_audio_samples), 96000.0, 2400.0) << second_offset;
     auto crossings = [&](int64_t start) {

@@ -11,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,18 @@ extern "C" {
 namespace media {
 
 std::string av_error_text(int code);
+
+// FFmpeg keeps what a file says in its enumerations (colour tags, field
+// order); a damaged file can put a number outside them there, which is
+// undefined to load as the enum and meaningless to pass on: it reads as
+// `unspecified`.
+template <typename E>
+int known_or(const E& field, int end, int unspecified) {
+  static_assert(sizeof(E) == sizeof(int), "FFmpeg's enumerations are stored as int");
+  int value;
+  std::memcpy(&value, &field, sizeof value);
+  return value >= 0 && value < end ? value : unspecified;
+}
 
 struct InputCloser {
   void operator()(AVFormatContext* c) const { avformat_close_input(&c); }

@@ -11,7 +11,8 @@ namespace {
 
 bool full_range_picture(const AVFrame* f) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
-  return f->color_range == AVCOL_RANGE_JPEG || (d && std::strncmp(d->name, "yuvj", 4) == 0);
+  return known_or(f->color_range, AVCOL_RANGE_NB, AVCOL_RANGE_UNSPECIFIED) == AVCOL_RANGE_JPEG ||
+         (d && std::strncmp(d->name, "yuvj", 4) == 0);
 }
 
 }  // namespace

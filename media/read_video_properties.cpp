@@ -4,20 +4,6 @@
 
 namespace media {
 
-namespace {
-
-// FFmpeg keeps what the file says in these enumerations; a damaged file can
-// put a number outside them there, which is undefined to load as the enum
-// and meaningless to pass on: it reads as unspecified.
-template <typename E>
-int known_or(const E& field, int end, int unspecified) {
-  static_assert(sizeof(E) == sizeof(int), "FFmpeg's enumerations are stored as int");
-  int value;
-  std::memcpy(&value, &field, sizeof value);
-  return value >= 0 && value < end ? value : unspecified;
-}
-
-}  // namespace
 
 VideoProperties read_video_properties(const AVFormatContext* format, const AVStream* video) {
   const AVCodecParameters* par = video->codecpar;

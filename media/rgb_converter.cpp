@@ -9,7 +9,10 @@ namespace media {
 
 void RgbConverter::convert(const AVFrame* picture, uint8_t* rgb32, int pitch) {
   const auto format = static_cast<AVPixelFormat>(picture->format);
-  const colour::YuvEncoding encoding = yuv_encoding(picture->colorspace, picture->color_range, format);
+  // A decoder passes on what a damaged file says, inside the enumerations or not.
+  const auto space = static_cast<AVColorSpace>(known_or(picture->colorspace, AVCOL_SPC_NB, AVCOL_SPC_UNSPECIFIED));
+  const auto range = static_cast<AVColorRange>(known_or(picture->color_range, AVCOL_RANGE_NB, AVCOL_RANGE_UNSPECIFIED));
+  const colour::YuvEncoding encoding = yuv_encoding(space, range, format);
   colour::PlanarYuv layout{};
   if (picture->width != width_ || picture->height != height_ || !planar_yuv_layout(format, &layout)) {
     convert_with_swscale(picture, encoding, rgb32, pitch);

@@ -41,12 +41,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=bench/timing.sh
 . "$top/bench/timing.sh"
 
-# The synth's sticks sweep 1000..2000 µs, that is offsets -520..480 around -20.
-surfaces=(
-  --surface left_aileron=1,-20,-25,25,-520,480 --surface right_aileron=1,-20,-25,25,480,-520
-  --surface elevator=2,-20,-20,20,-520,480 --surface rudder=4,-20,-30,30,-520,480
-  --surface left_flap=6,-20,-10,40,-520,480 --surface right_flap=6,-20,-10,40,-520,480
-)
 
 # Output settings per encoder: quorvane's options, ffmpeg's, the extension.
 encoder_q() {

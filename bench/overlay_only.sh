@@ -23,11 +23,6 @@ trap 'rm -rf "$work"' EXIT
 
 "$quorvane" synth -o "$work/flight.mkv" --size 1920x1080 --fps 30 --seconds "$seconds" --quiet -y
 
-surfaces=(
-  --surface left_aileron=1,-20,-25,25,-520,480 --surface right_aileron=1,-20,-25,25,480,-520
-  --surface elevator=2,-20,-20,20,-520,480 --surface rudder=4,-20,-30,30,-520,480
-  --surface left_flap=6,-20,-10,40,-520,480 --surface right_flap=6,-20,-10,40,-520,480
-)
 
 times_of() {  # runs the command, prints "wall cpu" in seconds
   local TIMEFORMAT='%R %U %S'

@@ -36,11 +36,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=bench/timing.sh
 . "$top/bench/timing.sh"
 
-surfaces=(
-  --surface left_aileron=1,-20,-25,25,-520,480 --surface right_aileron=1,-20,-25,25,480,-520
-  --surface elevator=2,-20,-20,20,-520,480 --surface rudder=4,-20,-30,30,-520,480
-  --surface left_flap=6,-20,-10,40,-520,480 --surface right_flap=6,-20,-10,40,-520,480
-)
 
 "$quorvane" synth -o "$work/flight.rgb.mkv" --size "$size" --fps 30 --seconds "$seconds" --video-codec ffv1 --quiet -y
 ffmpeg -nostdin -y -loglevel error -i "$work/flight.rgb.mkv" -c:v libx264 -crf 18 -preset fast -pix_fmt yuv420p \

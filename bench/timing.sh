@@ -1,6 +1,14 @@
 # Shared by the whole-process benchmarks: source it after setting $work (a
 # scratch folder the script removes).
 
+# Six gauges over the synthetic flight, whose sticks sweep 1000..2000 µs,
+# that is offsets -520..480 around -20.
+surfaces=(
+  --surface left_aileron=1,-20,-25,25,-520,480 --surface right_aileron=1,-20,-25,25,480,-520
+  --surface elevator=2,-20,-20,20,-520,480 --surface rudder=4,-20,-30,30,-520,480
+  --surface left_flap=6,-20,-10,40,-520,480 --surface right_flap=6,-20,-10,40,-520,480
+)
+
 # The CPU list of the first N CPUs for taskset; nothing for "all".
 pin() { [ "$1" = all ] && return; seq -s, 0 $(($1 - 1)); }
 

@@ -6,6 +6,7 @@
 
 #include "signal/chain_repair.h"
 #include "signal/median.h"
+#include "signal/sample_order.h"
 #include "signal/train_shape.h"
 
 namespace sig {
@@ -120,19 +121,33 @@ bool draw_ideal(Fit& fit, const PulseScale& scale) {
   return true;
 }
 
+// The median on the train's scale of these samples: the sample the median
+// of their unit values would pick (the upper middle one), mapped as
+// unit_stretch maps it. The map is monotonic, so the integers are ranked
+// instead, by counting.
+double unit_median(std::span<const int32_t> samples, double lo, double hi, bool high) {
+  thread_local SampleOrder order;
+  order.assign(samples);
+  const size_t n = samples.size();
+  // Pulses low: the unit value falls as the sample rises.
+  const int32_t v = order.value(high ? n / 2 : n - 1 - n / 2);
+  const double f = (v - lo) * (1.0 / (hi - lo));
+  return high ? f : 1.0 - f;
+}
+
 // The median of the samples inside the ideal train's pulses and between
 // them, away from the edges. False where either holds none.
-bool measure_levels(Fit& fit) {
-  std::vector<double> inside, outside;
-  inside.reserve(fit.ideal.size());
-  outside.reserve(fit.ideal.size());
+bool measure_levels(Fit& fit, std::span<const int32_t> in, bool high) {
+  thread_local std::vector<int32_t> inside, outside;
+  inside.clear();
+  outside.clear();
   for (int32_t i = fit.first; i <= fit.last; ++i) {
     const auto k = static_cast<size_t>(i - fit.first);
-    if (!fit.at_edge[k]) (fit.ideal[k] > 0.5 ? inside : outside).push_back(fit.unit.u[static_cast<size_t>(i)]);
+    if (!fit.at_edge[k]) (fit.ideal[k] > 0.5 ? inside : outside).push_back(in[static_cast<size_t>(i)]);
   }
   if (inside.empty() || outside.empty()) return false;
-  fit.inside = median(std::move(inside));
-  fit.outside = median(std::move(outside));
+  fit.inside = unit_median(inside, fit.lo, fit.hi, high);
+  fit.outside = unit_median(outside, fit.lo, fit.hi, high);
   return true;
 }
 
@@ -165,7 +180,7 @@ Fit fit_train(std::span<const int32_t> in, int32_t rate, double lo, double hi, c
   fit.starts = std::move(edges.starts);
   fit.ends.resize(fit.starts.size());
   for (size_t k = 0; k < fit.starts.size(); ++k) fit.ends[k] = fit.starts[k] + length;
-  if (!draw_ideal(fit, scale) || !measure_levels(fit)) {
+  if (!draw_ideal(fit, scale) || !measure_levels(fit, in, high)) {
     fit.starts.clear();
     fit.ends.clear();
     return fit;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "base/median.h"
 
 namespace flyby {
 
@@ -9,12 +12,6 @@ namespace {
 
 constexpr double kScales[] = {0.5, 1.0, 2.0, 4.0};  // seconds either side
 constexpr double kNeighbourLog = 0.03;                // about 3 % in pitch
-
-double median_of(std::vector<double>& v) {
-  auto mid = v.begin() + static_cast<ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
 
 // The median of ln(pitch) over points lo .. hi - 1 that have a tone (NaN
 // where none), and how widely they spread about it; false when fewer than
@@ -25,9 +22,9 @@ bool side(const std::vector<double>& logs, size_t lo, size_t hi, std::vector<dou
   for (size_t i = lo; i < hi; ++i)
     if (!std::isnan(logs[i])) scratch.push_back(logs[i]);
   if (scratch.size() * 3 < hi - lo || scratch.size() < 3) return false;
-  centre = median_of(scratch);
+  centre = base::kth_smallest(scratch, scratch.size() / 2);
   for (double& v : scratch) v = std::abs(v - centre);
-  spread = median_of(scratch);
+  spread = base::kth_smallest(scratch, scratch.size() / 2);
   return true;
 }
 
@@ -111,8 +108,7 @@ double smoothed(std::span<const double> hz, size_t i) {
   v.reserve(5);
   for (size_t j = i >= 2 ? i - 2 : 0; j <= i + 2 && j < hz.size(); ++j)
     if (hz[j] > 0.0) v.push_back(hz[j]);
-  if (v.empty()) return 0.0;
-  return median_of(v);
+  return base::median(std::move(v));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/median.h"
+
 namespace flyby {
 
 namespace {
@@ -18,13 +20,6 @@ using Eigen::VectorXd;
 constexpr int kParams = 4;  // f0, speed, distance, t0
 
 PassGeometry geometry_of(const VectorXd& x) { return {x[0], x[1], x[2], x[3]}; }
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  auto mid = v.begin() + static_cast<ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
 
 // The residuals of the kept points for Eigen's Levenberg-Marquardt, with a
 // central-difference Jacobian: the curve is smooth and cheap.
@@ -96,7 +91,7 @@ double track_scatter(std::span<const double> hz, std::span<const double> t, int 
     d2.push_back(std::abs(hz[a] - 2.0 * hz[i] + hz[b]));
   }
   // For independent errors of deviation s, a second difference has deviation s·√6.
-  return 1.4826 * median(d2) / std::sqrt(6.0);
+  return 1.4826 * base::median(d2) / std::sqrt(6.0);
 }
 
 }  // namespace
@@ -104,8 +99,8 @@ double track_scatter(std::span<const double> hz, std::span<const double> t, int 
 PassGeometry initial_geometry(std::span<const double> t, std::span<const double> hz, double c) {
   assert(t.size() == hz.size() && t.size() >= 8);
   const size_t n = t.size(), edge = std::max<size_t>(3, n / 8);
-  const double fa = median({hz.begin(), hz.begin() + static_cast<ptrdiff_t>(edge)});
-  const double fr = median({hz.end() - static_cast<ptrdiff_t>(edge), hz.end()});
+  const double fa = base::median(std::vector<double>(hz.begin(), hz.begin() + static_cast<ptrdiff_t>(edge)));
+  const double fr = base::median(std::vector<double>(hz.end() - static_cast<ptrdiff_t>(edge), hz.end()));
   PassGeometry g;
   g.speed_ms = std::clamp(c * (fa - fr) / (fa + fr), 0.5, 0.9 * c);
   g.f0_hz = 2.0 * fa * fr / (fa + fr);
@@ -161,7 +156,7 @@ PassFit fit_pass(std::span<const double> t, std::span<const double> hz, double c
     for (size_t i = 0; i < t.size(); ++i) off.push_back(std::abs(heard_hz(start, c, t[i]) - hz[i]));
     // The floor keeps a clean synthetic track from shedding points over
     // differences far below any measurement's.
-    const double limit = std::max(5.0 * 1.4826 * median(off), 1e-4 * start.f0_hz);
+    const double limit = std::max(5.0 * 1.4826 * base::median(off), 1e-4 * start.f0_hz);
     int changed = 0;
     for (size_t i = 0; i < t.size(); ++i) {
       const bool keep = off[i] <= limit;

@@ -7,7 +7,7 @@
 
 #include "signal/baseline.h"
 #include "signal/frame_outcomes.h"
-#include "signal/median.h"
+#include "base/median.h"
 #include "signal/train_shape.h"
 
 namespace sig {
@@ -71,8 +71,8 @@ ChannelReport survey_channel(const SampleReader& read, const SurveyPlan& plan, i
     if (ev.channel_count != count) train.other_frames += ev.frames + ev.other_frames;
   train.found = true;
   train.channel_count = count;
-  train.frame_period_us = median(periods);
-  train.pulse_us = median(pulses);
+  train.frame_period_us = base::median(periods);
+  train.pulse_us = base::median(pulses);
   train.polarity = widest->polarity;
   train.low = widest->low;
   train.high = widest->high;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "signal/chain_repair.h"
-#include "signal/median.h"
+#include "base/median.h"
 #include "signal/sample_order.h"
 #include "signal/train_shape.h"
 
@@ -78,7 +78,7 @@ PulseEdges pulse_edges(const UnitStretch& s, const std::vector<Candidate>& cands
 double agree_on_starts(PulseEdges& e, double samples_per_us) {
   std::vector<double> lengths(e.starts.size());
   for (size_t k = 0; k < e.starts.size(); ++k) lengths[k] = e.ends[k] - e.starts[k];
-  const double length = median(lengths);
+  const double length = base::median(lengths);
   for (size_t k = 0; k < e.starts.size(); ++k) {
     const double from_end = e.ends[k] - length;
     if (std::abs(e.starts[k] - from_end) <= kEdgeAgreement * samples_per_us)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "signal/median.h"
+#include "base/median.h"
 
 namespace sig {
 
@@ -81,7 +81,7 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
     }
     // A deviation of the steps between samples (1.4826 x their median for
     // Gaussian noise, over sqrt(2) for the two samples' noise in each step).
-    const double step_noise = 1.4826 * median(std::move(steps)) / std::sqrt(2.0);
+    const double step_noise = 1.4826 * base::median(std::move(steps)) / std::sqrt(2.0);
     rc.stray = stray;
     if (stray > kStrayFloor && stray > kStrayNoise * step_noise) {
       rc.rebuilt = true;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "signal/median.h"
+#include "base/median.h"
 
 namespace sig {
 
@@ -71,7 +71,7 @@ int32_t stray_measure(std::span<const FrameDecode> f, int32_t count) {
       d.push_back(static_cast<int32_t>(std::min<int64_t>(std::abs(a - 3 * b + 3 * c - e), INT32_MAX)));
     }
   }
-  return d.empty() ? 0 : lower_median(d);
+  return d.empty() ? 0 : base::lower_median(d);
 }
 
 // The median of up to kWideReach frames on each side of frame i, as many on
@@ -181,10 +181,10 @@ int32_t plateau_end(std::span<const FrameDecode> f, std::span<const size_t> at, 
         if (3 * from_start >= len && 3 * from_end >= len) middle.push_back(x);
         if (6 * from_start < len || 6 * from_end < len) outer.push_back(x);
       }
-      flat = std::abs(static_cast<int64_t>(lower_median(middle)) - lower_median(outer)) <= stray;
+      flat = std::abs(static_cast<int64_t>(base::lower_median(middle)) - base::lower_median(outer)) <= stray;
     }
     if (flat)
-      refined = std::max<int64_t>(refined, lower_median(all));
+      refined = std::max<int64_t>(refined, base::lower_median(all));
     else
       for (size_t j = n; j < e; ++j) refined = std::max(refined, w(j));
     n = e;
@@ -216,7 +216,7 @@ ServoRanges servo_ranges(std::span<const FrameDecode> frames, int32_t channel_co
     const auto kk = static_cast<size_t>(k);
     v.clear();
     for (const size_t i : agreeing) v.push_back(counted(frames, i, *runs[i], k));
-    const int32_t median = lower_median(v);
+    const int32_t median = base::lower_median(v);
     // The ends from the wider medians, where any frame has one.
     wide.clear();
     wide_at.clear();

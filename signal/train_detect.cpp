@@ -5,7 +5,7 @@
 #include <cassert>
 #include <vector>
 
-#include "signal/median.h"
+#include "base/median.h"
 #include "signal/train_evidence.h"
 #include "signal/train_shape.h"
 
@@ -93,7 +93,7 @@ TrainEvidence train_evidence(const TwoLevels& lv, const std::vector<Transition>&
   ev.other_frames = static_cast<int32_t>(frames.size()) - *best;
   ev.polarity = high_pulses ? Polarity::high_pulses : Polarity::low_pulses;
   ev.found = *best >= 2;
-  ev.pulse_us = median(pulses);
+  ev.pulse_us = base::median(pulses);
   std::vector<double> periods;
   for (size_t f = 1; f < frames.size(); ++f) {
     // Consecutive frames only: a frame lost between two would double the period.
@@ -101,7 +101,7 @@ TrainEvidence train_evidence(const TwoLevels& lv, const std::vector<Transition>&
         frames[f - 1].channels == ev.channel_count)
       periods.push_back(frames[f].start - frames[f - 1].start);
   }
-  ev.frame_period_us = median(periods);
+  ev.frame_period_us = base::median(periods);
   return ev;
 }
 

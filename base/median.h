@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace sig {
+namespace base {
 
 // The k-th smallest of v, which is reordered; k < v.size().
 template <typename T>
@@ -28,4 +28,4 @@ T lower_median(std::vector<T>& v) {
   return kth_smallest(v, (v.size() - 1) / 2);
 }
 
-}  // namespace sig
+}  // namespace base

@@ -15,17 +15,20 @@ namespace {
 
 // The samples on the train's scale: 0 at the idle level, 1 inside a marker pulse.
 UnitStretch unit_stretch(std::span<const int32_t> in, double lo, double hi, bool high) {
-  const auto n = static_cast<int32_t>(in.size());
+  const size_t n = in.size();
   UnitStretch s;
-  s.u.resize(static_cast<size_t>(n));
-  s.sum.assign(static_cast<size_t>(n) + 1, 0.0);
+  s.u.resize(n);
+  s.sum.resize(n + 1);
+  double* const u = s.u.data();
   const double scale = 1.0 / (hi - lo);
-  for (int32_t i = 0; i < n; ++i) {
-    const double f = (in[static_cast<size_t>(i)] - lo) * scale;
-    s.u[static_cast<size_t>(i)] = high ? f : 1.0 - f;
-  }
-  for (int32_t i = 0; i < n; ++i)
-    s.sum[static_cast<size_t>(i) + 1] = s.sum[static_cast<size_t>(i)] + s.u[static_cast<size_t>(i)];
+  if (high)
+    for (size_t i = 0; i < n; ++i) u[i] = (in[i] - lo) * scale;
+  else
+    for (size_t i = 0; i < n; ++i) u[i] = 1.0 - (in[i] - lo) * scale;
+  double* const sum = s.sum.data();
+  double run = 0.0;
+  sum[0] = run;
+  for (size_t i = 0; i < n; ++i) sum[i + 1] = run += u[i];
   return s;
 }
 
@@ -139,15 +142,23 @@ double unit_median(std::span<const int32_t> samples, double lo, double hi, bool 
 // them, away from the edges. False where either holds none.
 bool measure_levels(Fit& fit, std::span<const int32_t> in, bool high) {
   thread_local std::vector<int32_t> inside, outside;
-  inside.clear();
-  outside.clear();
-  for (int32_t i = fit.first; i <= fit.last; ++i) {
-    const auto k = static_cast<size_t>(i - fit.first);
-    if (!fit.at_edge[k]) (fit.ideal[k] > 0.5 ? inside : outside).push_back(in[static_cast<size_t>(i)]);
+  const auto m = static_cast<size_t>(fit.last - fit.first + 1);
+  if (inside.size() < m) {
+    inside.resize(m);
+    outside.resize(m);
   }
-  if (inside.empty() || outside.empty()) return false;
-  fit.inside = unit_median(inside, fit.lo, fit.hi, high);
-  fit.outside = unit_median(outside, fit.lo, fit.hi, high);
+  // Each sample is written to both and counted in one: no branch to mispredict.
+  size_t n_inside = 0, n_outside = 0;
+  const int32_t* const from = in.data() + fit.first;
+  for (size_t k = 0; k < m; ++k) {
+    const bool away = !fit.at_edge[k], pulse = fit.ideal[k] > 0.5;
+    inside[n_inside] = outside[n_outside] = from[k];
+    n_inside += away && pulse;
+    n_outside += away && !pulse;
+  }
+  if (n_inside == 0 || n_outside == 0) return false;
+  fit.inside = unit_median(std::span(inside).first(n_inside), fit.lo, fit.hi, high);
+  fit.outside = unit_median(std::span(outside).first(n_outside), fit.lo, fit.hi, high);
   return true;
 }
 

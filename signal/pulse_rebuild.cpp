@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/median.h"
 
 namespace sig {
 
@@ -52,6 +51,19 @@ bool refined_stretch(const Fit& fit, std::span<const Transition> edges, int32_t 
   return from < to && first <= last;
 }
 
+// Whether `stray` lies beyond kStrayNoise deviations of the steps between
+// samples, the deviation 1.4826 x their median (Gaussian noise) over sqrt(2)
+// (each step holds two samples' noise). The bound grows with the step, so
+// the median (the upper middle step) lies under it exactly when more than
+// half the steps do: a count, with no ordering of the steps.
+bool beyond_step_noise(double stray, const std::vector<double>& steps) {
+  auto bound = [](double step) { return kStrayNoise * (1.4826 * step / std::sqrt(2.0)); };
+  if (steps.empty()) return stray > bound(0.0);
+  size_t under = 0;
+  for (const double step : steps) under += stray > bound(step);
+  return under > steps.size() / 2;
+}
+
 }  // namespace
 
 RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, const TwoLevels& lv,
@@ -67,7 +79,8 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
 
   if (how != Rebuild::refine) {
     // Does anything away from the edges stray further than the noise explains?
-    std::vector<double> steps;
+    thread_local std::vector<double> steps;
+    steps.clear();
     double stray = 0.0;
     // Judged between the chain's first and last pulse only: what lies beyond
     // (silence before a train starts, the read past a signal's end) is no
@@ -79,11 +92,8 @@ RebuildCounts rebuild_pulse_train(std::span<const int32_t> in, int32_t rate, con
       if (i < std::min(fit.last, fit.pulse_to) && !fit.at_edge[k + 1])
         steps.push_back(std::abs(fit.unit.u[static_cast<size_t>(i) + 1] - fit.unit.u[static_cast<size_t>(i)]));
     }
-    // A deviation of the steps between samples (1.4826 x their median for
-    // Gaussian noise, over sqrt(2) for the two samples' noise in each step).
-    const double step_noise = 1.4826 * base::median(std::move(steps)) / std::sqrt(2.0);
     rc.stray = stray;
-    if (stray > kStrayFloor && stray > kStrayNoise * step_noise) {
+    if (stray > kStrayFloor && beyond_step_noise(stray, steps)) {
       rc.rebuilt = true;
       write_ideal(fit, high, fit.first, fit.last, out);
       return rc;

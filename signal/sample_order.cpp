@@ -79,20 +79,15 @@ void SampleOrder::assign(std::span<const int32_t> samples) {
   n_ = samples.size();
   counted_ = false;
   if (n_ == 0) return;
-  // Four minima and maxima at once: each pair waits only for its own.
-  std::array<int32_t, 4> lo{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, hi{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-  size_t i = 0;
-  for (; i + 4 <= n_; i += 4)
-    for (size_t j = 0; j < 4; ++j) {
-      lo[j] = std::min(lo[j], samples[i + j]);
-      hi[j] = std::max(hi[j], samples[i + j]);
-    }
-  for (; i < n_; ++i) {
-    lo[0] = std::min(lo[0], samples[i]);
-    hi[0] = std::max(hi[0], samples[i]);
+  // Plain locals: the compiler keeps them in registers (lanes in an array
+  // went through memory on every sample).
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  for (const int32_t x : samples) {
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
   }
-  min_ = std::min({lo[0], lo[1], lo[2], lo[3]});
-  max_ = std::max({hi[0], hi[1], hi[2], hi[3]});
+  min_ = lo;
+  max_ = hi;
   const int64_t values = static_cast<int64_t>(max_) - min_ + 1;
   if (values > kCountedValuesPerSample * static_cast<int64_t>(n_) || n_ > UINT32_MAX) {
     sort_samples(samples, sorted_);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `quorvane inspect` against ffmpeg's own decode of the same audio
 # (`ffmpeg -i IN -map 0:a -f null -`), in alternating runs, on all cores
-# and held to 1 (taskset). inspect reads the audio alone, so ffmpeg's decode
+# and held to 2 and 1 (taskset). inspect reads the audio alone, so ffmpeg's decode
 # is the floor it is measured against. Prints the median of the per-pair
 # time ratios (inspect / ffmpeg) with their range, each side's median
 # seconds, and both peak memories (RSS).
@@ -9,7 +9,7 @@
 #   bench/inspect.sh [RUNS]     (default 5 pairs a cell)
 #   CLIP_SECONDS=300  length of the clip
 #   CODEC="aac -b:a 128k"  the audio codec of the copy timed
-#   CORES="all 1"     the columns
+#   CORES="all 2 1"   the columns
 #   QUORVANE=path     the command to time
 #
 # Input: a flight from `quorvane synth` (320x180, 25 fps, the train on
@@ -22,7 +22,7 @@ quorvane=${QUORVANE:-$top/build/bin/quorvane}
 runs=${1:-5}
 seconds=${CLIP_SECONDS:-300}
 codec=${CODEC:-aac -b:a 128k}
-cores=${CORES:-all 1}
+cores=${CORES:-all 2 1}
 
 [ -x "$quorvane" ] || { echo "inspect bench: no $quorvane; run make first" >&2; exit 1; }
 for tool in ffmpeg taskset /usr/bin/time; do

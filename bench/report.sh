@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # `quorvane report` on a 10-minute flight: seconds on all cores and held to
-# one (taskset), the page's size and the peak memory (RSS). The goals are a
-# page written in under 3 s at 15 cores and under 10 s on one, under 5 MB.
+# one (taskset), the page's size and the peak memory (RSS), beside `quorvane
+# inspect` of the same flight in alternating runs: the report's own work is
+# what it takes beyond that analysis (the thumbnails, the tone's chart, the
+# page). The goals are a page written in under 3 s at 15 cores and under 10 s
+# on one, under 5 MB.
 #
 #   bench/report.sh [RUNS]      (default 3 runs a cell; the median is shown)
 #   CLIP_SECONDS=600  length of the flight
@@ -52,16 +55,21 @@ fi
 echo "quorvane report, a $seconds s flight (640x360, 30 fps, $codec)${CONFIG:+ with gauges on the thumbnails};" \
   "median of $runs runs; $(nproc) CPUs usable, machine shared"
 echo
-echo "| cores | seconds | page MB | peak MB |"
-echo "|---|---|---|---|"
+echo "| cores | seconds | page MB | peak MB | inspect s | report / inspect | inspect peak MB |"
+echo "|---|---|---|---|---|---|---|"
 for n in $cores; do
-  ts=() pk=0
+  ts=() is=() ratios=() pk=0 ik=0
   for ((i = 1; i <= runs; i++)); do
     read -r t k < <(measure "$n" "$quorvane" report "$work/in.mp4" -o "$work/flight.html" -y "${extra[@]}")
     ts+=("$t")
     ((k > pk)) && pk=$k
+    read -r u k < <(measure "$n" "$quorvane" inspect "$work/in.mp4")
+    is+=("$u")
+    ((k > ik)) && ik=$k
+    ratios+=("$(awk -v t="$t" -v u="$u" 'BEGIN { printf "%.3f", t / u }')")
   done
   label=$([ "$n" = all ] && echo "$(nproc)" || echo "$n")
-  printf '| %s | %.2f | %.2f | %d |\n' "$label" "$(printf '%s\n' "${ts[@]}" | median)" \
-    "$(awk -v b="$(stat -c %s "$work/flight.html")" 'BEGIN { print b / 1e6 }')" $((pk / 1024))
+  printf '| %s | %.2f | %.2f | %d | %.2f | %.2f | %d |\n' "$label" "$(printf '%s\n' "${ts[@]}" | median)" \
+    "$(awk -v b="$(stat -c %s "$work/flight.html")" 'BEGIN { print b / 1e6 }')" $((pk / 1024)) \
+    "$(printf '%s\n' "${is[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)" $((ik / 1024))
 done

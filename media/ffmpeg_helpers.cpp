@@ -6,6 +6,7 @@
 #include "media/input_cancel.h"
 #include "media/media_error.h"
 #include "media/parallel_bands.h"
+#include "media/stream_info_cache.h"
 
 namespace media {
 
@@ -70,8 +71,11 @@ InputFormat open_input(const std::string& path, int only_stream) {
   if (only_stream >= 0 && only_stream < static_cast<int>(format->nb_streams) &&
       !(format->ctx_flags & AVFMTCTX_NOHEADER))
     discard_other_streams(format.get(), only_stream);
+  // ... and a file opened before in this process is not probed again.
+  if (take_known_stream_info(path, format.get())) return format;
   rc = avformat_find_stream_info(format.get(), nullptr);
   if (rc < 0) throw MediaError(open_failure(path, rc));
+  if (only_stream < 0) remember_stream_info(path, format.get());
   return format;
 }
 

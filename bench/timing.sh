@@ -9,8 +9,17 @@ surfaces=(
   --surface left_flap=6,-20,-10,40,-520,480 --surface right_flap=6,-20,-10,40,-520,480
 )
 
-# The CPU list of the first N CPUs for taskset; nothing for "all".
-pin() { [ "$1" = all ] && return; seq -s, 0 $(($1 - 1)); }
+# The CPUs this script may use, one a line: all of the machine's, or those a
+# taskset around the script leaves it (`taskset -c 2-11 bench/...`).
+usable_cpus() {
+  awk '/^Cpus_allowed_list/ {
+    n = split($2, ranges, ",")
+    for (i = 1; i <= n; i++) { m = split(ranges[i], b, "-"); for (c = b[1]; c <= b[m]; c++) print c }
+  }' /proc/self/status
+}
+
+# The CPU list of the first N usable CPUs for taskset; nothing for "all".
+pin() { [ "$1" = all ] && return; usable_cpus | head -n "$1" | paste -sd, -; }
 
 # Runs a command (pinned to the first N CPUs unless N is "all"); prints
 # "seconds peak_kb".

@@ -45,6 +45,9 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
   if (const std::string left_out = writer->left_out(); !left_out.empty())
     std::fprintf(stderr, "quorvane: warning: %s\n", left_out.c_str());
 
+  // A file that keeps the input's own audio is given none: decoding it
+  // again here would cost time and its buffer, for nothing written.
+  const bool takes_audio = writer->takes_audio();
   FrameAudio audio(out, retimed ? &timeline : nullptr);
   Progress progress(count, options.quiet);
   int written = 0;
@@ -59,7 +62,8 @@ void write_clip(const PClip& clip, IScriptEnvironment& env, const OutputOptions&
         if (real >= 0 && n >= real) break;  // the input is shorter than it claims
       }
       if (frame_done) frame_done(n, clip_frame);
-      writer->write(std::move(frame), audio.read(audio_source, n, env), origins ? origins(n) : media::FrameOrigin{});
+      writer->write(std::move(frame), takes_audio ? audio.read(audio_source, n, env) : std::vector<uint8_t>{},
+                    origins ? origins(n) : media::FrameOrigin{});
       ++written;
       progress.update(written);
     }

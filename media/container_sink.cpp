@@ -97,9 +97,12 @@ class ContainerSink final : public Sink {
     if (rc < 0) throw MediaError("cannot start '" + path + "': " + av_error_text(rc));
   }
 
+  bool takes_audio() const override { return audio_ != nullptr; }
+
   PassThrough prepare(const PVideoFrame& frame, const FrameOrigin& origin) override {
     return video_->prepare(frame, origin);
   }
+  PassThrough convert_ahead(const PVideoFrame& frame) override { return video_->convert_ahead(frame); }
 
   void encode(const PVideoFrame& frame, PassThrough& pass, const std::vector<uint8_t>& audio) override {
     const PacketSink video = [this](AVPacket* p) { mux(p, video_stream_, video_->context()); };

@@ -5,6 +5,7 @@
 #include "host/video_frame.h"
 #include "media/ffmpeg_helpers.h"
 #include "media/media_error.h"
+#include "media/pass_through.h"
 #include "media/rgb_converter.h"
 #include "media/video_decoder.h"
 
@@ -134,19 +135,25 @@ FramePrefetcher::Impl::Step FramePrefetcher::Impl::produce(uint64_t generation, 
     }
     decoder_position = number + 1;
     if (number < target) return Step::kMore;
+    // A decoded picture that can never pass through (RGB, packed formats)
+    // goes back to the decoder as soon as it is converted.
+    const bool keep_decoded = format_passes_through(static_cast<AVPixelFormat>(picture->format));
     // Rows aligned for the colour kernels' widest loads; the core's frames
     // come from a pool, so a long clip reuses a few buffers.
-    const size_t weight =
-        std::max(static_cast<size_t>(width) * 4 * height + picture_bytes(picture.get()), kQueueBytes / 8);
+    const size_t weight = std::max(
+        static_cast<size_t>(width) * 4 * height + (keep_decoded ? picture_bytes(picture.get()) : 0), kQueueBytes / 8);
     // The RGB32 picture is made only once the queue can take it: a picture
     // converted ahead and left waiting for room is one more in memory.
     if (!queue.wait_for_room(weight)) return Step::kFailed;  // closed: the loop finds quit set
     PVideoFrame frame = host::new_frame_rows(width * 4, height, 64);
     converter.convert(picture.get(), frame->GetWritePtr(), frame->GetPitch());
-    std::shared_ptr<const AVFrame> decoded(picture.release(), [](const AVFrame* f) {
-      AVFrame* owned = const_cast<AVFrame*>(f);
-      av_frame_free(&owned);
-    });
+    std::shared_ptr<const AVFrame> decoded;
+    if (keep_decoded)
+      decoded.reset(picture.release(), [](const AVFrame* f) {
+        AVFrame* owned = const_cast<AVFrame*>(f);
+        av_frame_free(&owned);
+      });
+    picture.reset();
     Item item{generation, number, false, false, nullptr, FrameOrigin{std::move(frame), std::move(decoded)}};
     *produced_next = number + 1;
     *produced = true;

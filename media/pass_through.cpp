@@ -17,13 +17,15 @@ bool full_range_picture(const AVFrame* f) {
 
 }  // namespace
 
+bool format_passes_through(AVPixelFormat format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  return d && (d->flags & AV_PIX_FMT_FLAG_PLANAR) &&
+         !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM));
+}
+
 bool can_pass_through(const AVFrame* decoded, AVPixelFormat format, int width, int height, bool full_range) {
   if (!decoded || decoded->format != format || decoded->width != width || decoded->height != height) return false;
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-  if (!d || !(d->flags & AV_PIX_FMT_FLAG_PLANAR) ||
-      (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
-    return false;
-  return full_range_picture(decoded) == full_range;
+  return format_passes_through(format) && full_range_picture(decoded) == full_range;
 }
 
 namespace {

@@ -33,6 +33,11 @@ struct PassThrough {
   explicit operator bool() const { return picture != nullptr; }
 };
 
+// True when pictures of `format` can pass through at all: planar YUV (or
+// grey), in memory. The decoded pictures of any other format need not be
+// kept beside their RGB32 frames.
+bool format_passes_through(AVPixelFormat format);
+
 // True when `decoded` can stand in for a picture of `format` at width x
 // height: the same planar YUV format and size, and the same range (a full
 // range picture among limited range conversions would be wrong).

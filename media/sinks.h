@@ -23,6 +23,10 @@ class Sink {
   // frame wherever the module changed nothing. Nothing, unless the sink can
   // use it.
   virtual PassThrough prepare(const PVideoFrame&, const FrameOrigin&) { return {}; }
+  // On prepare()'s thread, for a frame it made nothing of: the encoder's
+  // picture of the whole frame, so the frame itself can go. Nothing, unless
+  // the sink can make it there.
+  virtual PassThrough convert_ahead(const PVideoFrame&) { return {}; }
   // `frame` is empty when `pass` holds the picture.
   virtual void encode(const PVideoFrame& frame, PassThrough& pass, const std::vector<uint8_t>& audio) = 0;
   // Flushes and closes; `stopping` says the work is being abandoned.
@@ -30,6 +34,9 @@ class Sink {
   virtual void commit(bool overwrite) = 0;
   virtual std::string description() const = 0;
   virtual std::string left_out() const { return ""; }
+  // True when encode() writes the audio it is given; otherwise the caller
+  // need not read any.
+  virtual bool takes_audio() const { return false; }
 };
 
 // A media file through libavformat (container by extension).

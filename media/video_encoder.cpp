@@ -210,6 +210,14 @@ PassThrough VideoEncoder::prepare(const PVideoFrame& frame, const FrameOrigin& o
   return pass;
 }
 
+PassThrough VideoEncoder::convert_ahead(const PVideoFrame& frame) {
+  if (plan_.converter == PictureConverter::swscale) return {};
+  PassThrough pass;
+  pass.picture = spare_picture();
+  convert(*frame, pass.picture.get());
+  return pass;
+}
+
 void VideoEncoder::send(const VideoFrame& frame, int64_t pts, const PacketSink& sink) {
   AVFrame* p = picture_.get();
   // The encoder may still hold the previous picture.

@@ -37,6 +37,10 @@ class VideoEncoder {
   // is fixed once the encoder is open besides state of its own, so the two
   // may run at the same time.
   PassThrough prepare(const PVideoFrame& frame, const FrameOrigin& origin);
+  // The encoder's picture of the whole frame, made on prepare()'s thread so
+  // that the module's picture need not wait in the encoder's queue; empty
+  // when the conversion is swscale's, which stays on send()'s thread.
+  PassThrough convert_ahead(const PVideoFrame& frame);
 
   // A frame converted whole, or a picture prepare() made.
   void send(const VideoFrame& frame, int64_t pts, const PacketSink& sink);

@@ -27,8 +27,9 @@ constexpr size_t kEncodeQueueBytes = size_t{12} << 20;
 constexpr size_t kOverlapBytes = size_t{64} << 20;
 
 // Runs one sink on two threads of its own: one makes the encoder's picture
-// of each frame (the pass-through's comparison and copy, over the band
-// pool), the other encodes, each behind a short queue. The module's thread
+// of each frame (the pass-through's comparison and copy, or the whole
+// conversion, over the band pool), the other encodes, each behind a short
+// queue. The module's thread
 // then only runs the module, and the three work on consecutive frames at
 // once.
 class QueuedWriter final : public Writer {
@@ -49,7 +50,9 @@ class QueuedWriter final : public Writer {
 
   void write(PVideoFrame frame, std::vector<uint8_t> audio, const FrameOrigin& origin) override {
     if (failed_) rethrow();
-    Rendered f{std::move(frame), std::move(audio), origin, {}, false};
+    // An origin without its decoded picture cannot pass through: its RGB32
+    // frame is not held here once the module is done with it.
+    Rendered f{std::move(frame), std::move(audio), origin ? origin : FrameOrigin{}, {}, false};
     if (static_cast<size_t>(f.frame->GetPitch()) * f.frame->GetHeight() > kOverlapBytes) {
       // A huge picture: one more in flight would cost more memory than the
       // overlap gains, so it is made here.
@@ -74,6 +77,7 @@ class QueuedWriter final : public Writer {
 
   std::string description() const override { return sink_->description(); }
   std::string left_out() const override { return sink_->left_out(); }
+  bool takes_audio() const override { return sink_->takes_audio(); }
 
  private:
   // A frame as the module gave it, or already made into the encoder's picture.
@@ -103,6 +107,9 @@ class QueuedWriter final : public Writer {
         if (stopping()) break;
         PassThrough pass = f->prepared ? std::move(f->pass) : sink_->prepare(f->frame, f->origin);
         f->origin = {};
+        // A frame nothing passes through is converted here too: the
+        // encoder's queue then holds its picture, not the module's larger one.
+        if (!pass && f->frame) pass = sink_->convert_ahead(f->frame);
         size_t bytes = f->audio.size();
         if (pass) {
           // The picture is made: the module's frame is let go now, unless the

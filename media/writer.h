@@ -89,6 +89,10 @@ class Writer {
   virtual std::string description() const = 0;
   // What of the input the output cannot hold, as one sentence; "" when nothing.
   virtual std::string left_out() const { return ""; }
+  // True when the audio given to write() is written. False when the file
+  // keeps the input's own audio, or holds none: the caller then reads none
+  // and passes it empty.
+  virtual bool takes_audio() const { return true; }
 };
 
 // The files that writing frames first..last to `path` makes: the path

@@ -9,6 +9,9 @@
 #   CLIP_SECONDS=4    length of the timed clips
 #   SIZES=1920x1080   picture sizes, e.g. "1920x1080 3840x2160"
 #   CORES="all 2 1"   the columns; "" skips the time table
+#   ROWS="rgb ultrafast,camera medium"  its rows, input and output (input:
+#                     rgb, h264, camera; output: ultrafast, ffv1, medium);
+#                     all seven by default
 #   MEMORY_SECONDS=10       clip lengths for the memory tables, e.g. "4 10 60";
 #                           "" skips them
 #   MEMORY_CORES="all 2"    their columns
@@ -22,7 +25,8 @@
 #
 # Inputs: an RGB FFV1 flight from `quorvane synth`, and the same as H.264
 # 4:2:0 (libx264 CRF 18) with its PCM audio; the memory tables take, beside
-# the RGB one, a camera's kind of file: H.264 4:2:0 with AAC audio in mp4.
+# the RGB one, a camera's kind of file: H.264 4:2:0 with a sensor's grain and
+# AAC audio in mp4 (the time table has it too; its AAC is copied by both).
 # "N cores" are the first N CPUs the script may use: run it under
 # `taskset -c 2-11` and 2 cores are CPUs 2 and 3. Time on a shared machine is
 # noisy: read the ranges, not only the medians.
@@ -63,19 +67,21 @@ encoder_f() {
     ultrafast) echo "-c:v libx264 -crf 18 -preset ultrafast -pix_fmt yuv420p -c:a copy" ;;
     ffv1) echo "-c:v ffv1 -c:a copy" ;;
     medium) echo "-c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -c:a aac" ;;
+    # A camera's AAC goes into the mp4 as it is, as quorvane keeps it.
+    camera-medium) echo "-c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p -c:a copy" ;;
   esac
 }
-extension() { [ "$1" = medium ] && echo mp4 || echo mkv; }
+extension() { [ "$1" = medium ] || [ "$1" = camera-medium ] && echo mp4 || echo mkv; }
 label() {
   case $1 in
     rgb) printf 'FFV1 RGB' ;;
     h264) printf 'H.264 4:2:0' ;;
-    camera) printf 'H.264 4:2:0 + AAC (mp4)' ;;
+    camera) printf 'camera H.264 4:2:0 + AAC (mp4)' ;;
   esac
   case $2 in
     ultrafast) printf ' → x264 ultrafast' ;;
     ffv1) printf ' → FFV1' ;;
-    medium) printf ' → x264 medium + AAC' ;;
+    medium) [ "$1" = camera ] && printf ' → x264 medium, AAC copied' || printf ' → x264 medium + AAC' ;;
   esac
 }
 quorvane_run() {  # cores input encoder
@@ -84,10 +90,12 @@ quorvane_run() {  # cores input encoder
   measure "$1" "$quorvane" gauges "$2" -o "$out" "${surfaces[@]}" $(encoder_q "$3") --quiet -y
 }
 ffmpeg_run() {  # cores input encoder [ffmpeg's thread count]
-  local out="$work/f.$(extension "$3")" threads=()
+  local out="$work/f.$(extension "$3")" threads=() settings=$3
   [ -n "${4:-}" ] && threads=(-threads "$4")
+  [ "$3" = medium ] && [ "${2##*.}" = mp4 ] && settings=camera-medium
   # shellcheck disable=SC2046
-  measure "$1" ffmpeg -nostdin -y -loglevel error "${threads[@]}" -i "$2" $(encoder_f "$3") "${threads[@]}" "$out"
+  measure "$1" ffmpeg -nostdin -y -loglevel error "${threads[@]}" -i "$2" $(encoder_f "$settings") "${threads[@]}" \
+    "$out"
 }
 
 
@@ -96,9 +104,9 @@ make_inputs() {  # size seconds prefix
   ffmpeg -nostdin -y -loglevel error -i "$3.rgb.mkv" -c:v libx264 -crf 18 -preset fast -pix_fmt yuv420p -c:a copy \
     "$3.h264.mkv"
 }
-make_camera() {  # prefix: a camera's kind of file from the RGB master
-  ffmpeg -nostdin -y -loglevel error -i "$1.rgb.mkv" -c:v libx264 -crf 18 -preset fast -pix_fmt yuv420p -c:a aac \
-    "$1.camera.mp4"
+make_camera() {  # prefix: a camera's kind of file from the RGB master, with a sensor's grain
+  ffmpeg -nostdin -y -loglevel error -i "$1.rgb.mkv" -vf "noise=alls=10:allf=t+u" -c:v libx264 -crf 18 -preset fast \
+    -pix_fmt yuv420p -c:a aac "$1.camera.mp4"
 }
 # One column's cell: the median (range) of the per-pair ratios, and the two
 # sides' median figures. Reads "quorvane ffmpeg" pairs, one a line.
@@ -115,11 +123,12 @@ cell() {
     }'
 }
 
-rows=("rgb ultrafast" "rgb ffv1" "h264 ultrafast" "h264 ffv1" "h264 medium")
+IFS=, read -r -a rows <<<"${ROWS:-rgb ultrafast,rgb ffv1,h264 ultrafast,h264 ffv1,h264 medium,camera ultrafast,camera medium}"
 echo "quorvane / ffmpeg, wall-clock time, median (range) of $runs alternating pairs; $(nproc) CPUs usable, machine shared"
 for size in $sizes; do
   if [ -n "$cores" ]; then
     make_inputs "$size" "$seconds" "$work/in"
+    make_camera "$work/in"
     echo
     printf '%s, %s s at 30 fps\n\n' "$size" "$seconds"
     header="| input → output |"
@@ -136,8 +145,9 @@ for size in $sizes; do
       for n in $cores; do
         ratios=()
         for ((i = 1; i <= runs; i++)); do
-          read -r q _ < <(quorvane_run "$n" "$work/in.$input.mkv" "$encoder")
-          read -r f _ < <(ffmpeg_run "$n" "$work/in.$input.mkv" "$encoder")
+          file="$work/in.$input.$([ "$input" = camera ] && echo mp4 || echo mkv)"
+          read -r q _ < <(quorvane_run "$n" "$file" "$encoder")
+          read -r f _ < <(ffmpeg_run "$n" "$file" "$encoder")
           ratios+=("$(awk -v q="$q" -v f="$f" 'BEGIN { printf "%.3f", q / f }')")
         done
         med=$(printf '%s\n' "${ratios[@]}" | median)

@@ -55,6 +55,18 @@ class BoundedQueue {
     return item;
   }
 
+  // Waits for an item, as pop() does, and shows it to look(item) in place,
+  // leaving it queued; false once the queue is closed and drained. Only the
+  // consumer takes items, so the one shown is the one pop() returns next.
+  template <class Look>
+  bool peek(Look&& look) {
+    std::unique_lock lock(mutex_);
+    filled_.wait(lock, [&] { return closed_ || !items_.empty(); });
+    if (items_.empty()) return false;
+    look(static_cast<const T&>(items_.front().first));
+    return true;
+  }
+
   // Like pop(), but the item's weight stays counted until release(weight).
   std::optional<T> take(size_t* weight) {
     std::unique_lock lock(mutex_);

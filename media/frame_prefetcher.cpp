@@ -86,6 +86,15 @@ FramePrefetcher::Item FramePrefetcher::next() {
   }
 }
 
+bool FramePrefetcher::next_picture(int64_t* number) {
+  bool picture = false;
+  impl_->queue.peek([&](const Item& item) {
+    picture = item.generation == impl_->current && !item.end;
+    *number = item.number;
+  });
+  return picture;
+}
+
 void FramePrefetcher::Impl::work() {
   uint64_t generation = 0;
   int64_t target = 0;

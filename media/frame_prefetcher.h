@@ -52,6 +52,11 @@ class FramePrefetcher {
   // The next item of the current run, waiting for it.
   Item next();
 
+  // Waits for the next item and tells whether next() returns it as a
+  // picture of the current run, and its number; false for the run's end, or
+  // when older runs' items come first.
+  bool next_picture(int64_t* number);
+
   // The queue's bound in bytes: one frame at 1080p and beyond, with the
   // decoded picture behind it. Items weigh their pictures' bytes, and at
   // least an eighth of the bound, so small pictures queue eight at most. The

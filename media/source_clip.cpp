@@ -66,6 +66,17 @@ PVideoFrame SourceClip::GetFrame(int n, IScriptEnvironment*) {
     s.frames.seek(n);
     s.started = true;
   }
+  // The next picture of the run will stand for this request (no seek, no
+  // end before it): what is held for the last one goes before it is taken,
+  // since taking it lets the decoder convert the one after it.
+  if (!s.pending && s.last_number >= 0) {
+    int64_t next = 0;
+    if (s.frames.next_picture(&next) && next <= n && n <= next + kSeekAhead) {
+      s.last = {};
+      s.newest = {};
+      s.last_number = -1;
+    }
+  }
 
   FrameOrigin result;
   for (bool first = true;; first = false) {

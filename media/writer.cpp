@@ -10,6 +10,7 @@
 #include "media/ffmpeg_helpers.h"
 #include "media/image_pattern.h"
 #include "media/media_error.h"
+#include "media/parallel_bands.h"
 #include "media/sinks.h"
 
 namespace media {
@@ -17,10 +18,12 @@ namespace media {
 namespace {
 
 // Between the assembler and the encoder, the picture being encoded included:
-// three 1080p pictures made for the encoder (one RGB32 frame to convert), one
-// at 4K, six small ones at most: enough to keep the encoder fed, and every
-// picture more is memory held for no speed.
-constexpr size_t kEncodeQueueBytes = size_t{12} << 20;
+// two 1080p 4:2:0 pictures (the one being encoded and one ready for it), one
+// 1080p RGB or 10-bit picture, one at 4K, six small ones at most. The one
+// ready keeps the encoder from waiting on the assembler's wake-up; x264 keeps
+// its own lookahead of frames, so every picture more is memory held for no
+// speed.
+constexpr size_t kEncodeQueueBytes = size_t{8} << 20;
 
 // RGB32 frames above this (larger than 4K) are made into the encoder's
 // picture on the caller's thread.
@@ -35,7 +38,10 @@ constexpr size_t kOverlapBytes = size_t{64} << 20;
 class QueuedWriter final : public Writer {
  public:
   QueuedWriter(std::unique_ptr<Sink> sink, const WriterOptions& options)
-      : sink_(std::move(sink)), overwrite_(options.overwrite), cancel_(options.cancel) {
+      : sink_(std::move(sink)),
+        make_here_((options.cpus > 0 ? options.cpus : usable_cpus()) <= 2),
+        overwrite_(options.overwrite),
+        cancel_(options.cancel) {
     assembler_ = std::thread([this] { assemble(); });
     encoder_ = std::thread([this] { encode(); });
   }
@@ -53,6 +59,13 @@ class QueuedWriter final : public Writer {
     // An origin without its decoded picture cannot pass through: its RGB32
     // frame is not held here once the module is done with it.
     Rendered f{std::move(frame), std::move(audio), origin ? origin : FrameOrigin{}, {}, false};
+    if (make_here_) {
+      // Made on this thread and queued for the encoder at once.
+      size_t room = 0;
+      Item item = make_picture(std::move(f), &room);
+      if (!pictures_.push(std::move(item), room)) rethrow();
+      return;
+    }
     if (static_cast<size_t>(f.frame->GetPitch()) * f.frame->GetHeight() > kOverlapBytes) {
       // A huge picture: one more in flight would cost more memory than the
       // overlap gains, so it is made here.
@@ -97,6 +110,29 @@ class QueuedWriter final : public Writer {
 
   bool stopping() const { return abandon_ || (cancel_ && cancel_->load()); }
 
+  // The encoder's picture of a frame, and the room it takes in the encoder's
+  // queue.
+  Item make_picture(Rendered f, size_t* room) {
+    PassThrough pass = f.prepared ? std::move(f.pass) : sink_->prepare(f.frame, f.origin);
+    f.origin = {};
+    // A frame nothing passes through is converted here too: the encoder's
+    // queue then holds its picture, not the module's larger one.
+    if (!pass && f.frame) pass = sink_->convert_ahead(f.frame);
+    size_t bytes = f.audio.size();
+    if (pass) {
+      // The picture is made: the module's frame is let go now, unless the
+      // encode thread still has blocks of it to convert.
+      f.frame = nullptr;
+      for (const AVBufferRef* b : pass.picture->buf)
+        if (b) bytes += b->size;
+      if (pass.pending) bytes += static_cast<size_t>(pass.pending->GetPitch()) * pass.pending->GetHeight();
+    } else {
+      bytes += static_cast<size_t>(f.frame->GetPitch()) * f.frame->GetHeight();
+    }
+    *room = std::max(bytes, kEncodeQueueBytes / 6);
+    return Item{std::move(f.frame), std::move(f.audio), std::move(pass)};
+  }
+
   void assemble() {
     try {
       // The frame being made keeps its room in its queue, as the picture
@@ -105,26 +141,11 @@ class QueuedWriter final : public Writer {
       size_t weight = 0;
       while (auto f = frames_.take(&weight)) {
         if (stopping()) break;
-        PassThrough pass = f->prepared ? std::move(f->pass) : sink_->prepare(f->frame, f->origin);
-        f->origin = {};
-        // A frame nothing passes through is converted here too: the
-        // encoder's queue then holds its picture, not the module's larger one.
-        if (!pass && f->frame) pass = sink_->convert_ahead(f->frame);
-        size_t bytes = f->audio.size();
-        if (pass) {
-          // The picture is made: the module's frame is let go now, unless the
-          // encode thread still has blocks of it to convert.
-          f->frame = nullptr;
-          for (const AVBufferRef* b : pass.picture->buf)
-            if (b) bytes += b->size;
-          if (pass.pending) bytes += static_cast<size_t>(pass.pending->GetPitch()) * pass.pending->GetHeight();
-        } else {
-          bytes += static_cast<size_t>(f->frame->GetPitch()) * f->frame->GetHeight();
-        }
-        Item item{std::move(f->frame), std::move(f->audio), std::move(pass)};
+        size_t bytes = 0;
+        Item item = make_picture(std::move(*f), &bytes);
         f.reset();
         frames_.release(weight);
-        if (!pictures_.push(std::move(item), std::max(bytes, kEncodeQueueBytes / 6))) break;
+        if (!pictures_.push(std::move(item), bytes)) break;
       }
     } catch (...) {
       fail(std::current_exception());
@@ -169,6 +190,11 @@ class QueuedWriter final : public Writer {
   }
 
   std::unique_ptr<Sink> sink_;
+  // On one or two CPUs the module's thread makes the encoder's pictures
+  // itself: the picture thread could not run beside it and the decoder and
+  // encoder threads, and every frame waiting for it holds three pictures
+  // (the module's, the one it was given and the decoded one).
+  const bool make_here_;
   bool overwrite_;
   const std::atomic<bool>* cancel_;
   // One frame at a time, the one being made included: each holds the

@@ -15,7 +15,8 @@
 // numbered by frame number, otherwise the one frame of a one-frame clip.
 //
 // The encoder's pictures are made, and encoded, on two threads of the
-// writer's own behind short queues, while the caller renders the next. All
+// writer's own behind short queues, while the caller renders the next; on
+// one or two CPUs the caller makes them, and one thread encodes. All
 // output is written under temporary names and renamed into place by
 // finish(); a writer destroyed without finish() leaves nothing behind.
 #pragma once
@@ -65,6 +66,9 @@ struct WriterOptions {
   bool alpha = false;
   // Polled between frames; when it turns true the writer stops and finish() fails.
   const std::atomic<bool>* cancel = nullptr;
+  // The CPUs the writer lays its threads out for; 0: those the process may
+  // use. On one or two, write() makes the encoder's pictures itself.
+  int cpus = 0;
 };
 
 class Writer {

@@ -42,11 +42,13 @@ PVideoFrame module_picture(const PVideoFrame& given, int n) {
 }
 
 // Writes the clip's frames through the module picture, with or without the
-// source's origins, to FFV1 in the input's own pixel format.
-void render(media::SourceClip& clip, const std::string& path, const char* pix_fmt, bool with_origin) {
+// source's origins, to FFV1 in the input's own pixel format; `cpus` as the
+// writer takes it (1: the pictures made on the caller's thread).
+void render(media::SourceClip& clip, const std::string& path, const char* pix_fmt, bool with_origin, int cpus = 0) {
   media::WriterOptions options;
   options.video_codec = "ffv1";
   options.pixel_format = pix_fmt;
+  options.cpus = cpus;
   VideoInfo vi = clip.GetVideoInfo();
   vi.audio_samples_per_second = 0;
   auto writer = media::Writer::create(path, vi, 0, options);
@@ -108,6 +110,13 @@ TEST_P(PassThroughFormats, UntouchedBlocksKeepTheInputsSamples) {
     }
   }
   EXPECT_GT(differs_outside, 0) << "the whole conversion keeps every sample; the test shows nothing";
+
+  // On one CPU the caller makes the pictures; the file is the same, and so
+  // is the whole conversion.
+  render(*clip, dir.file("kept_here.mkv"), l.pix_fmt, true, 1);
+  render(*clip, dir.file("whole_here.mkv"), l.pix_fmt, false, 1);
+  EXPECT_EQ(raw_planes(dir.file("kept_here.mkv"), l.pix_fmt), kept);
+  EXPECT_EQ(raw_planes(dir.file("whole_here.mkv"), l.pix_fmt), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PassThroughFormats,

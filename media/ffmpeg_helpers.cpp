@@ -81,7 +81,7 @@ InputFormat open_input(const std::string& path, int only_stream) {
 
 int video_decoder_threads(int cpus) {
   if (cpus <= 1) return 1;
-  return std::min({cpus + 1, 16, std::max(4, cpus / 4)});
+  return std::min({cpus + 1, 16, std::max(4, cpus / 2 + 1)});
 }
 
 CodecContext open_decoder(const AVStream* stream, const std::string& path, bool one_thread) {

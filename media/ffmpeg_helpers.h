@@ -74,11 +74,12 @@ InputFormat open_input(const std::string& path, int only_stream = -1);
 CodecContext open_decoder(const AVStream* stream, const std::string& path, bool one_thread = false);
 
 // Threads for a video decoder on `cpus` usable CPUs: FFmpeg's automatic
-// count (one more than the CPUs, at most 16) up to 4, then a quarter of the
-// CPUs. Each frame thread holds pictures and tables of its own (at 1080p
-// H.264, sixteen threads hold about 80 MB more than four), and a render
-// needs the decoder to keep pace with the module and the encoder, not to
-// outrun them: on 15 CPUs, four threads decoded no slower end to end.
+// count (one more than the CPUs, at most 16) up to 4, then half the CPUs and
+// one. A camera's grainy H.264 costs as much to decode as x264 ultrafast
+// costs to encode, so the decoder must keep pace with the encoder; yet each
+// frame thread holds pictures and tables of its own (at 4K H.264 some 30 MB),
+// and threads beyond half the CPUs only take them from the encoder and the
+// module.
 int video_decoder_threads(int cpus);
 
 // Keeps the demuxer from delivering packets of every stream but this one.

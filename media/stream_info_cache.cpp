@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -56,6 +58,19 @@ std::vector<std::shared_ptr<const KnownFile>> g_files;  // newest last
 
 bool same_rational(AVRational a, AVRational b) { return a.num == b.num && a.den == b.den; }
 
+// What a stream's header told, against what reading it learnt: each field
+// the header sets must be the one read (reading fills in what it leaves out).
+bool same_header(const AVCodecParameters& header, const AVCodecParameters& read) {
+  auto agrees = [](int64_t told, int64_t learnt) { return told == 0 || told == learnt; };
+  return header.codec_type == read.codec_type && header.codec_id == read.codec_id &&
+         agrees(header.width, read.width) && agrees(header.height, read.height) &&
+         agrees(header.sample_rate, read.sample_rate) &&
+         agrees(header.ch_layout.nb_channels, read.ch_layout.nb_channels) &&
+         header.extradata_size == read.extradata_size &&
+         (header.extradata_size == 0 ||
+          std::memcmp(header.extradata, read.extradata, static_cast<size_t>(header.extradata_size)) == 0);
+}
+
 }  // namespace
 
 bool take_known_stream_info(const std::string& path, AVFormatContext* format) {
@@ -70,13 +85,13 @@ bool take_known_stream_info(const std::string& path, AVFormatContext* format) {
   }
   if (!known || known->streams.size() != format->nb_streams) return false;
   // The header must list the streams that were read: the same kinds, codecs
-  // and clocks, in the same order.
+  // and clocks, in the same order, and whatever it tells of their pictures
+  // and sound as they were read (a file rewritten in place within one tick
+  // of the clock keeps its inode and time, and may keep its size).
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     const AVStream* s = format->streams[i];
     const KnownStream& k = known->streams[i];
-    if (s->codecpar->codec_type != k.parameters->codec_type || s->codecpar->codec_id != k.parameters->codec_id ||
-        !same_rational(s->time_base, k.time_base))
-      return false;
+    if (!same_header(*s->codecpar, *k.parameters) || !same_rational(s->time_base, k.time_base)) return false;
   }
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     AVStream* s = format->streams[i];

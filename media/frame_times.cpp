@@ -10,6 +10,8 @@ namespace media {
 
 namespace {
 
+constexpr int kFramesReserved = 1 << 20;  // 8 MB of timestamps, over 4 hours at 60 fps
+
 // The grid a variable-rate stream is laid on: its base rate (the rate its
 // timestamps are laid out at, 30 fps for a 30 fps recording with frames
 // dropped) where that is at least the clip's average and not absurd, else
@@ -33,7 +35,8 @@ base::FrameTimeline read_frame_timeline(const std::string& path, int video_strea
   discard_other_streams(input.get(), video_stream);
   const AVStream* s = input->streams[video_stream];
   std::vector<int64_t> ticks;
-  ticks.reserve(static_cast<size_t>(std::max(frame_count, 0)));
+  // The count is the file's own claim: room for a long clip ahead, no more.
+  ticks.reserve(static_cast<size_t>(std::clamp(frame_count, 0, kFramesReserved)));
   // A stream whose clock may jump (MPEG-TS discontinuities, a wrapped clock)
   // tells no frame's time by a leap: frames a second or more apart in file
   // order leave it at its rate.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (static_cast<int64_t>(vi.width) * vi.height > 1 << 20) return 0;
 
   const int last = vi.num_frames - 1;
-  for (int n : {0, last, last / 2, 1, 0, last + 5, -3}) {
+  const int beyond = last <= INT_MAX - 5 ? last + 5 : INT_MAX;  // a claim may reach the top of int
+  for (int n : {0, last, last / 2, 1, 0, beyond, -3}) {
     PVideoFrame f = clip->GetFrame(n, nullptr);
     if (!f || f->GetRowSize() != vi.width * 4 || f->GetHeight() != vi.height || f->GetPitch() < vi.width * 4)
       fuzz::fail("frame " + std::to_string(n) + " does not have the clip's size");

@@ -77,9 +77,8 @@ CodecContext open_decoder(const AVStream* stream, const std::string& path, bool 
 // count (one more than the CPUs, at most 16) up to 4, then half the CPUs and
 // one. A camera's grainy H.264 costs as much to decode as x264 ultrafast
 // costs to encode, so the decoder must keep pace with the encoder; yet each
-// frame thread holds pictures and tables of its own (at 4K H.264 some 30 MB),
-// and threads beyond half the CPUs only take them from the encoder and the
-// module.
+// frame thread holds pictures and tables of its own, and threads beyond half
+// the CPUs only take the CPUs from the encoder and the module.
 int video_decoder_threads(int cpus);
 
 // Keeps the demuxer from delivering packets of every stream but this one.

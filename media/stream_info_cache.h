@@ -2,10 +2,10 @@
 // same file. A render opens its input several times (the probe, the audio
 // list, the frames' times, the field order, the decoder, the streams
 // copied), and for a compressed video each reading of the headers decodes a
-// few pictures to learn their format and delay: at 1080p some 40 ms an open.
-// Where the container lists its streams up front, the parameters learnt the
-// first time are the ones every later reading would learn, so later opens of
-// the unchanged file take them instead of decoding again.
+// few pictures to learn their format and delay. Where the container lists
+// its streams up front, the parameters learnt the first time are the ones
+// every later reading would learn, so later opens of the unchanged file take
+// them instead of decoding again.
 #pragma once
 
 #include <string>

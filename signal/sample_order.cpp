@@ -79,8 +79,8 @@ void SampleOrder::assign(std::span<const int32_t> samples) {
   n_ = samples.size();
   counted_ = false;
   if (n_ == 0) return;
-  // Plain locals: the compiler keeps them in registers (lanes in an array
-  // went through memory on every sample).
+  // Plain locals, which the compiler keeps in registers: lanes in an array
+  // would go through memory on every sample.
   int32_t lo = INT32_MAX, hi = INT32_MIN;
   for (const int32_t x : samples) {
     lo = std::min(lo, x);

@@ -108,6 +108,17 @@ make_camera() {  # prefix: a camera's kind of file from the RGB master, with a s
   ffmpeg -nostdin -y -loglevel error -i "$1.rgb.mkv" -vf "noise=alls=10:allf=t+u" -c:v libx264 -crf 18 -preset fast \
     -pix_fmt yuv420p -c:a aac "$1.camera.mp4"
 }
+input_file() { [ "$2" = camera ] && echo "$1.camera.mp4" || echo "$1.$2.mkv"; }  # prefix input
+# A table's header row and rule: one column for each core count given.
+table_header() {
+  local header="| input → output |" rule="|---|"
+  for n in "$@"; do
+    if [ "$n" = all ]; then header+=" $(nproc) cores |"; else header+=" $n core$([ "$n" = 1 ] || echo s) |"; fi
+    rule+="---|"
+  done
+  echo "$header"
+  echo "$rule"
+}
 # One column's cell: the median (range) of the per-pair ratios, and the two
 # sides' median figures. Reads "quorvane ffmpeg" pairs, one a line.
 cell() {
@@ -131,21 +142,14 @@ for size in $sizes; do
     make_camera "$work/in"
     echo
     printf '%s, %s s at 30 fps\n\n' "$size" "$seconds"
-    header="| input → output |"
-    rule="|---|"
-    for n in $cores; do
-      if [ "$n" = all ]; then header+=" $(nproc) cores |"; else header+=" $n core$([ "$n" = 1 ] || echo s) |"; fi
-      rule+="---|"
-    done
-    echo "$header"
-    echo "$rule"
+    table_header $cores
     for row in "${rows[@]}"; do
       read -r input encoder <<<"$row"
       line="| $(label "$input" "$encoder") |"
       for n in $cores; do
         ratios=()
+        file=$(input_file "$work/in" "$input")
         for ((i = 1; i <= runs; i++)); do
-          file="$work/in.$input.$([ "$input" = camera ] && echo mp4 || echo mkv)"
           read -r q _ < <(quorvane_run "$n" "$file" "$encoder")
           read -r f _ < <(ffmpeg_run "$n" "$file" "$encoder")
           ratios+=("$(awk -v q="$q" -v f="$f" 'BEGIN { printf "%.3f", q / f }')")
@@ -166,17 +170,10 @@ for size in $sizes; do
     printf 'peak RSS, %s, %s s at 30 fps: quorvane / ffmpeg, median (range) of %s alternating pairs, then the\n' \
       "$size" "$s" "$memory_runs"
     printf 'median MB of each\n\n'
-    header="| input → output |"
-    rule="|---|"
-    for n in $memory_cores; do
-      if [ "$n" = all ]; then header+=" $(nproc) cores |"; else header+=" $n core$([ "$n" = 1 ] || echo s) |"; fi
-      rule+="---|"
-    done
-    echo "$header"
-    echo "$rule"
+    table_header $memory_cores
     for row in "rgb ultrafast" "rgb ffv1" "camera ultrafast" "camera ffv1"; do
       read -r input encoder <<<"$row"
-      file="$work/mem.$input.$([ "$input" = camera ] && echo mp4 || echo mkv)"
+      file=$(input_file "$work/mem" "$input")
       line="| $(label "$input" "$encoder") |"
       for n in $memory_cores; do
         pairs=()
